@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the host build, then the sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+need_packages cmake ninja-build g++ libgtest-dev
+cmake --workflow --preset default
+cmake --workflow --preset asan

@@ -1,0 +1,130 @@
+// The one boundary between the modules and the machine.
+//
+// Everything the modules take from the PC goes through the routines declared
+// here: the BIOS keyboard, a timed wait, starting programs, the text cursor,
+// directory search, deleting files, binary files, the colour text buffer, the
+// I/O ports and the interrupt flag, and the mouse driver.  The DOS build puts
+// real BIOS and DOS calls behind them (src/platform/dos); the Linux build puts
+// an emulated PC behind them (src/platform/host).
+//
+// The modules never hold a pointer into video memory: the DOS build reaches
+// segment 0xB800 through segment overrides, so the buffer is only ever touched
+// by block stores, loads and copies at byte offsets.
+//
+// Paths are DOS paths everywhere: backslash separators, names matched without
+// regard to case, an optional drive letter and colon in front.
+#ifndef PLATFORM_PLATFORM_H
+#define PLATFORM_PLATFORM_H
+
+#include <stdint.h>
+
+// ---------------------------------------------------------------------------
+// Keyboard (BIOS interrupt 0x16).  A key code holds the scan code in the high
+// byte and the character in the low byte; a character of 0 marks an extended
+// key.
+
+// The waiting key's code, left in the buffer; 0 when no key is waiting (so a
+// waiting key whose code is 0 reads as none).
+uint16_t kbd_ready(void);
+// Waits for the next key and removes it; 0xFFFF (-1) for a key whose code is 0.
+uint16_t kbd_read(void);
+
+// ---------------------------------------------------------------------------
+// Timer.  Returns after at least `ms` milliseconds.
+void delay_ms(uint16_t ms);
+
+// ---------------------------------------------------------------------------
+// Programs.  The file name is used unchanged and looked up in the current
+// directory only: no search path, no shell.  The argument strings follow and
+// end with a null pointer; the first is the program's own name, as on DOS.
+// RUN_WAIT returns the child's exit status once it has finished; RUN_REPLACE
+// does not return when the program starts.  -1 when the program cannot start.
+enum { RUN_WAIT = 0, RUN_REPLACE = 1 };
+int16_t run_program(int16_t mode, const char* file, ...);
+
+// ---------------------------------------------------------------------------
+// Text cursor (BIOS set cursor position, page 0): 1-based column 1-80 and
+// row 1-25; positions off the screen are ignored.
+void cursor_to(int16_t column, int16_t row);
+
+// ---------------------------------------------------------------------------
+// Directory search (DOS find first / find next).  The record has the layout of
+// the DOS disk transfer area; `reserved` belongs to the platform.
+struct FindRecord {
+    uint8_t reserved[21];
+    uint8_t attrib;   // FA_* bits of the entry found
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+    char name[13];    // base name, dot and extension, NUL-terminated
+} __attribute__((packed));
+
+enum {
+    FA_READONLY = 0x01,
+    FA_HIDDEN = 0x02,
+    FA_SYSTEM = 0x04,
+    FA_LABEL = 0x08,
+    FA_DIRECTORY = 0x10,
+    FA_ARCHIVE = 0x20
+};
+
+// 0 with the first match in `rec`; -1 when nothing matches or the directory
+// does not exist.  With FA_DIRECTORY in the mask directories are found too.
+int16_t find_first(const char* pattern, FindRecord* rec, uint8_t attrib_mask);
+// 0 with the next match in `rec`; -1 when there are no more.
+int16_t find_next(FindRecord* rec);
+// 0 when the file was deleted, -1 otherwise.
+int16_t delete_file(const char* path);
+
+// ---------------------------------------------------------------------------
+// Binary files.  Mode "rb" opens an existing file for reading, "wb" creates a
+// file or empties an existing one.  A handle is 0 or more; -1 when the file
+// cannot be opened.
+int16_t dos_open(const char* path, const char* mode);
+// Bytes actually transferred.
+uint16_t dos_read(int16_t handle, void* buffer, uint16_t count);
+uint16_t dos_write(int16_t handle, const void* buffer, uint16_t count);
+// 0 when the file was closed with everything written, -1 otherwise.
+int16_t dos_close(int16_t handle);
+// Renames `from` to `to`, replacing a file named `to`; 0 when done, -1 when not.
+int16_t dos_rename(const char* from, const char* to);
+
+// ---------------------------------------------------------------------------
+// Colour text buffer: 8 pages of 4000 bytes back to back, page 0 visible.
+// A cell is two bytes, character first, attribute second; a row is 160 bytes.
+enum { VID_PAGE_BYTES = 4000, VID_PAGES = 8 };
+
+void vid_store(uint16_t offset, const void* source, uint16_t count);
+void vid_load(uint16_t offset, void* destination, uint16_t count);
+// Copies `count` bytes inside the buffer; the ranges must not overlap.
+void vid_copy(uint16_t destination, uint16_t source, uint16_t count);
+// Stores `cell` (character low byte, attribute high byte) in `count`
+// consecutive cells from `offset` on.
+void vid_fill(uint16_t offset, uint16_t cell, uint16_t count);
+
+// ---------------------------------------------------------------------------
+// I/O ports and the interrupt flag.
+uint8_t port_in(uint16_t port);
+void port_out(uint16_t port, uint8_t value);
+void irq_disable(void);
+void irq_enable(void);
+
+// ---------------------------------------------------------------------------
+// Mouse driver (software interrupt 0x33).  The block goes in with the
+// registers the service needs and comes back with the registers it returns.
+struct MouseRegs {
+    uint16_t ax;
+    uint16_t bx;
+    uint16_t cx;
+    uint16_t dx;
+};
+void mouse_call(MouseRegs* regs);
+
+// ---------------------------------------------------------------------------
+// Program entry.  A program's `main` hands its own entry routine to
+// `pc_start`, which readies the machine (on Linux: the terminal, the joystick
+// and the emulated devices), runs it and gives the machine back.  Returns the
+// entry routine's exit status.
+int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv);
+
+#endif

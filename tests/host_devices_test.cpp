@@ -1,0 +1,130 @@
+// The emulated PC's devices, as the modules see them through the platform
+// boundary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/host/scripted_machine.h"
+#include "platform/platform.h"
+
+using host::ScriptedMachine;
+
+TEST(GamePort, AxisBitsDropAfterTheirCountsAndButtonsReadLowWhileHeld) {
+    ScriptedMachine sm;
+    EXPECT_EQ(port_in(0x201), 0xFF) << "no stick: every read is 0xFF";
+    sm.now(host::act::stick(3, 1, 2));
+    port_out(0x201, 0);
+    // bits 0/1 high for 3 and 1 reads; button 2 held clears bit 5.
+    EXPECT_EQ(port_in(0x201), 0xCC | 0x10 | 0x03);
+    EXPECT_EQ(port_in(0x201), 0xCC | 0x10 | 0x01);
+    EXPECT_EQ(port_in(0x201), 0xCC | 0x10 | 0x01);
+    EXPECT_EQ(port_in(0x201), 0xCC | 0x10);
+    sm.now(host::act::unplug_stick());
+    EXPECT_EQ(port_in(0x201), 0xFF);
+}
+
+TEST(MouseDriver, AnswersResetClampsToRangesAndSwapsReversedBounds) {
+    ScriptedMachine sm;
+    MouseRegs r{0, 0, 0, 0};
+    mouse_call(&r);
+    EXPECT_EQ(r.ax, 0xFFFF);
+    r = {8, 0, 50, 10};  // reversed: 10..50
+    mouse_call(&r);
+    r = {4, 0, 700, 5};
+    mouse_call(&r);
+    r = {3, 0, 0, 0};
+    mouse_call(&r);
+    EXPECT_EQ(r.cx, 639);
+    EXPECT_EQ(r.dx, 10);
+    EXPECT_FALSE(sm.pc().mouse.cursor_shown());
+    r = {1, 0, 0, 0};
+    mouse_call(&r);
+    EXPECT_TRUE(sm.pc().mouse.cursor_shown());
+
+    sm.pc().mouse.installed = false;
+    r = {0, 0, 0, 0};
+    mouse_call(&r);
+    EXPECT_EQ(r.ax, 0) << "no driver: the reset answers 0";
+}
+
+TEST(Dos, PathsMatchWithoutCaseAndStayInsideTheDrive) {
+    ScriptedMachine sm;
+    std::filesystem::create_directory(sm.host_path("Levels"));
+    sm.write_file("Levels/One.dat", "1");
+    sm.write_file("runeforg.opt", "x");
+    std::string p;
+    EXPECT_TRUE(sm.pc().dos.resolve("LEVELS\\ONE.DAT", p, false));
+    EXPECT_EQ(p, std::filesystem::canonical(sm.host_path("Levels/One.dat")).string());
+    EXPECT_TRUE(sm.pc().dos.resolve("c:\\levels\\one.dat", p, false));
+    EXPECT_TRUE(sm.pc().dos.resolve("C:levels\\..\\RUNEFORG.OPT", p, false));
+    EXPECT_FALSE(sm.pc().dos.resolve("D:\\levels\\one.dat", p, false)) << "only drive C: is there";
+    EXPECT_FALSE(sm.pc().dos.resolve("..\\x", p, true)) << "nothing above the root";
+    EXPECT_FALSE(sm.pc().dos.resolve("levels\\\\one.dat", p, false));
+    EXPECT_FALSE(sm.pc().dos.resolve("a/b", p, true));
+    EXPECT_FALSE(sm.pc().dos.resolve("toolongname.txt", p, true));
+    EXPECT_FALSE(sm.pc().dos.resolve("*.dat", p, true));
+}
+
+TEST(Dos, FindListsOnlyEightDotThreeNamesInUpperCaseAndDirectoriesOnlyWhenAsked) {
+    ScriptedMachine sm;
+    for (const char* n : {"b.dat", "a.DAT", "c.txt", "longer_name.dat", "noext"}) sm.write_file(n, "");
+    std::filesystem::create_directory(sm.host_path("sub.dat"));
+    FindRecord rec;
+    std::vector<std::string> names;
+    for (int r = find_first("*.dat", &rec, 0x0F); r == 0; r = find_next(&rec)) names.push_back(rec.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.DAT", "B.DAT"}));
+
+    names.clear();
+    for (int r = find_first("*.*", &rec, 0xFF); r == 0; r = find_next(&rec)) names.push_back(rec.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.DAT", "B.DAT", "C.TXT", "NOEXT", "SUB.DAT"}));
+
+    names.clear();
+    for (int r = find_first("*", &rec, 0x0F); r == 0; r = find_next(&rec)) names.push_back(rec.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"NOEXT"})) << "'*' alone matches names without extension";
+
+    EXPECT_EQ(find_first("missing\\*.*", &rec, 0xFF), -1);
+    EXPECT_EQ(find_first("?.dat", &rec, 0x0F), 0);
+    EXPECT_STREQ(rec.name, "A.DAT");
+}
+
+TEST(Dos, FilesOpenReadWriteRenameAndDelete) {
+    ScriptedMachine sm;
+    int16_t h = dos_open("new.bin", "wb");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos_write(h, "hello", 5), 5);
+    EXPECT_EQ(dos_close(h), 0);
+    h = dos_open("NEW.BIN", "rb");
+    ASSERT_GE(h, 0);
+    char buf[8] = {};
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 5);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_STREQ(buf, "hello");
+    EXPECT_EQ(dos_open("absent.bin", "rb"), -1);
+    EXPECT_EQ(dos_open(".", "rb"), -1) << "a directory is not a file";
+
+    sm.pc().dos.faults.write_budget = 2;
+    h = dos_open("short.bin", "wb");
+    EXPECT_EQ(dos_write(h, "hello", 5), 2);
+    dos_close(h);
+
+    EXPECT_EQ(dos_rename("new.bin", "short.bin"), 0);
+    std::string bytes;
+    ASSERT_TRUE(sm.read_file("short.bin", bytes));
+    EXPECT_EQ(bytes, "hello");
+    EXPECT_EQ(delete_file("SHORT.BIN"), 0);
+    EXPECT_EQ(delete_file("short.bin"), -1);
+}
+
+TEST(ScriptedMachine, KeysArriveAtTheirPollOrTimeAndAWaitWithoutThemIsStuck) {
+    ScriptedMachine sm;
+    sm.at_poll(3, host::act::key(host::KEY_ENTER));
+    EXPECT_EQ(kbd_ready(), 0);
+    EXPECT_EQ(kbd_ready(), 0);
+    EXPECT_EQ(kbd_ready(), host::KEY_ENTER);
+    EXPECT_EQ(kbd_read(), host::KEY_ENTER);
+    sm.at_ms(500, host::act::type("a"));
+    EXPECT_EQ(kbd_read(), 0x1E61);
+    EXPECT_GE(sm.now_us(), 500000u);
+    EXPECT_THROW(kbd_read(), host::Stuck);
+}

@@ -142,3 +142,17 @@ TEST(MouseWaitRelease, ReadsUntilNoButtonIsHeld) {
     EXPECT_EQ(sm.polls(), release_at);
     EXPECT_EQ(sm.mouse_services().size(), 40u);
 }
+
+TEST(MouseInit, AnOddAnswerReportsTwoAndLeavesThePresenceFlag) {
+    ScriptedMachine sm;
+    sm.pc().mouse.reset_answer = 0x0001;
+    EXPECT_EQ(mouse_init(), 2);
+    EXPECT_EQ(mouse_present, 0) << "still absent from the start";
+    EXPECT_EQ(mouse_cursor(1), 0);
+
+    sm.pc().mouse.reset_answer = 0xFFFF;
+    EXPECT_EQ(mouse_init(), 1);
+    sm.pc().mouse.reset_answer = 0x8000;
+    EXPECT_EQ(mouse_init(), 2);
+    EXPECT_EQ(mouse_present, 1) << "a mouse seen before stays present";
+}

@@ -32,7 +32,7 @@ void MouseDriver::call(MouseRegs& r) {
     switch (r.ax) {
     case 0:
         reset();
-        r.ax = 0xFFFF;
+        r.ax = reset_answer;
         r.bx = 3;
         break;
     case 1:

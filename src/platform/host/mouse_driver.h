@@ -18,6 +18,9 @@ public:
     // Whether a pointing device and its driver are there.  Without one the
     // interrupt changes no register, so service 0 answers 0.
     bool installed = true;
+    // What an installed driver answers the reset with in AX; a driver that
+    // answers neither 0xFFFF nor 0 can be stood in for with another value.
+    uint16_t reset_answer = 0xFFFF;
 
     void call(MouseRegs& regs);
 

@@ -1,0 +1,18 @@
+// The message box: two lines of text in a red box centred across the screen,
+// answered by a key or by a click on a character of the box.
+#ifndef UI_MSGBOX_H
+#define UI_MSGBOX_H
+
+#include <stdint.h>
+
+// Longest text shown; a longer one is cut to this many characters, which keeps
+// the box and its shadow on the screen.
+enum { MSG_TEXT_MAX = 70 };
+
+// Shows `first` on row 8 and `second` on row 9 and waits.  The answer is the
+// whole key code when a key answered, or the character under the pointer (high
+// byte 0) when a click did.  The screen and the mouse confinement come back as
+// they were; the pointer is left hidden and no button is held on return.
+uint16_t msg_box(const char* first, const char* second);
+
+#endif

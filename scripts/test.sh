@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages cmake ninja-build g++ libgtest-dev
+need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev tmux
 cmake --workflow --preset default
 cmake --workflow --preset asan

@@ -1,0 +1,105 @@
+// Terminal input: bytes as terminals (tmux included) send them, turned into
+// BIOS key codes and mouse reports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/term_input.h"
+
+using host::InputEvent;
+using host::InputParser;
+using host::StringSource;
+
+namespace {
+
+std::vector<uint16_t> keys_of(const std::string& bytes) {
+    StringSource in(bytes);
+    InputParser p;
+    InputEvent e;
+    std::vector<uint16_t> keys;
+    while (p.next(in, e)) {
+        EXPECT_EQ(e.kind, InputEvent::KEY) << "for " << testing::PrintToString(bytes);
+        keys.push_back(e.key);
+    }
+    EXPECT_TRUE(in.empty());
+    return keys;
+}
+
+struct KeyCase {
+    const char* what;
+    std::string bytes;
+    std::vector<uint16_t> keys;
+};
+
+}  // namespace
+
+TEST(TermInput, BytesBecomeBiosKeyCodes) {
+    const KeyCase cases[] = {
+        {"letters and digits", "aZ1", {0x1E61, 0x2C5A, 0x0231}},
+        {"punctuation", " ;/`", {0x3920, 0x273B, 0x352F, 0x2960}},
+        {"enter", "\r", {0x1C0D}},
+        {"lone esc", "\x1b", {0x011B}},
+        {"esc esc", "\x1b\x1b", {0x011B, 0x011B}},
+        {"backspace as 0x7f and 0x08", "\x7f\x08", {0x0E08, 0x0E08}},
+        {"tab and shift+tab", "\t\x1b[Z", {0x0F09, 0x0F00}},
+        {"arrows, normal mode", "\x1b[A\x1b[B\x1b[D\x1b[C", {0x4800, 0x5000, 0x4B00, 0x4D00}},
+        {"arrows, application mode", "\x1bOA\x1bOB\x1bOD\x1bOC", {0x4800, 0x5000, 0x4B00, 0x4D00}},
+        {"modified arrow is the arrow", "\x1b[1;5A", {0x4800}},
+        {"home and end, every form", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+         {0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00}},
+        {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0x5200, 0x5300, 0x4900, 0x5100}},
+        {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
+        {"F1 as CSI 11~ (rxvt)", "\x1b[11~", {0x3B00}},
+        {"F5-F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+         {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600}},
+        {"alt+letter: scan code, character 0", "\x1bx\x1bQ", {0x2D00, 0x1000}},
+        {"esc then a non-letter", "\x1b" "5", {0x011B, 0x0635}},
+        {"ctrl+letter: control character with the letter's scan", "\x01\x1a\x06", {0x1E01, 0x2C1A, 0x2106}},
+        {"code page 437 characters", "\xc3\xa9\xc3\xbc\xc2\xbd", {0x0082, 0x0081, 0x00AB}},
+        {"box drawing typed", "\xe2\x94\x80", {0x00C4}},
+        {"characters code page 437 lacks are dropped", "\xe2\x82\xac" "a\xf0\x9f\x98\x80", {0x1E61}},
+        {"unknown sequences are dropped", "\x1b[99~\x1b[?1;2cq", {0x1071}},
+        {"broken utf-8 is dropped", "\xc3" "a\xff", {0x1E61}},
+        {"a sequence between keys", "x\x1b[Ay", {0x2D78, 0x4800, 0x1579}},
+    };
+    for (const KeyCase& c : cases) EXPECT_EQ(keys_of(c.bytes), c.keys) << c.what;
+}
+
+TEST(TermInput, SgrMouseReportsGiveCellsAndButtons) {
+    StringSource in("\x1b[<0;11;6M\x1b[<32;12;6M\x1b[<0;12;6m\x1b[<35;80;25M\x1b[<2;1;1M\x1b[<65;3;3M");
+    InputParser p;
+    std::vector<InputEvent> ev;
+    for (InputEvent e; p.next(in, e);) ev.push_back(e);
+    ASSERT_EQ(ev.size(), 6u);
+    for (const InputEvent& e : ev) EXPECT_EQ(e.kind, InputEvent::MOUSE);
+    EXPECT_EQ(ev[0].column, 10);
+    EXPECT_EQ(ev[0].row, 5);
+    EXPECT_FALSE(ev[0].release);
+    EXPECT_TRUE(ev[1].motion);
+    EXPECT_TRUE(ev[2].release);
+    EXPECT_EQ(ev[3].column, 79);
+    EXPECT_EQ(ev[3].row, 24);
+    EXPECT_EQ(ev[3].button, 3);
+    EXPECT_TRUE(ev[5].wheel);
+
+    // Driver button word: left 1, right 2, middle 4.
+    uint16_t b = 0;
+    b = host::mouse_buttons_after(ev[0], b);
+    EXPECT_EQ(b, 1) << "left press";
+    b = host::mouse_buttons_after(ev[1], b);
+    EXPECT_EQ(b, 1) << "drag keeps it";
+    b = host::mouse_buttons_after(ev[4], b);
+    EXPECT_EQ(b, 3) << "right pressed as well";
+    b = host::mouse_buttons_after(ev[2], b);
+    EXPECT_EQ(b, 2) << "left let go";
+    b = host::mouse_buttons_after(ev[5], b);
+    EXPECT_EQ(b, 2) << "the wheel is no button";
+    b = host::mouse_buttons_after(ev[3], b);
+    EXPECT_EQ(b, 0) << "motion with no button held clears a missed release";
+
+    StringSource middle("\x1b[<1;2;2M");
+    InputEvent e;
+    ASSERT_TRUE(p.next(middle, e));
+    EXPECT_EQ(host::mouse_buttons_after(e, 0), 4);
+}

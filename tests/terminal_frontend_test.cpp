@@ -1,0 +1,163 @@
+// The terminal front end on a pseudo-terminal: taking and giving back the
+// terminal, keys and clicks reaching the devices, frames on change, and
+// polls that wait instead of spinning.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/host/machine.h"
+#include "platform/host/terminal.h"
+#include "platform/host/terminal_frontend.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The far side of a pseudo-terminal: what a terminal emulator would see.
+struct Pty {
+    int master = -1;
+    std::string slave;
+    std::mutex lock;
+    std::string seen;
+    std::atomic<bool> stop{false};
+    std::thread reader;
+
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        slave = ptsname(master);
+        struct winsize ws = {25, 80, 0, 0};
+        int s = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        ioctl(s, TIOCSWINSZ, &ws);
+        close(s);
+        reader = std::thread([this] {
+            while (!stop) {
+                struct pollfd p = {master, POLLIN, 0};
+                if (::poll(&p, 1, 10) <= 0) continue;
+                char buf[4096];
+                ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) continue;
+                std::lock_guard<std::mutex> g(lock);
+                seen.append(buf, static_cast<size_t>(n));
+            }
+        });
+    }
+    ~Pty() {
+        stop = true;
+        reader.join();
+        close(master);
+    }
+    void type(const std::string& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+    // Everything the program wrote since the last call.
+    std::string take_output(int settle_ms = 30) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
+        std::lock_guard<std::mutex> g(lock);
+        std::string out;
+        out.swap(seen);
+        return out;
+    }
+};
+
+bool echo_on(const std::string& path) {
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    struct termios t;
+    tcgetattr(fd, &t);
+    close(fd);
+    return (t.c_lflag & ECHO) != 0;
+}
+
+uint16_t mouse_buttons(MouseRegs& r) {
+    r = {3, 0, 0, 0};
+    mouse_call(&r);
+    return r.bx;
+}
+
+}  // namespace
+
+TEST(TerminalFrontend, TakesTheTerminalFeedsTheDevicesAndGivesItBack) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    host::Machine& m = host::machine();
+    host::TerminalFrontend fe(m, term, host::Palette::ANSI16, nullptr);
+    fe.start();
+    std::string first = pty.take_output();
+    for (const char* mode : {"\x1b[?1049h", "\x1b[?1000h", "\x1b[?1003h", "\x1b[?1006h"})
+        EXPECT_NE(first.find(mode), std::string::npos) << "mode " << mode + 1;
+    EXPECT_NE(first.find("\x1b[2J"), std::string::npos) << "the first frame";
+    EXPECT_FALSE(echo_on(pty.slave));
+
+    // A key, then a press and its release in the same read: the program's
+    // mouse reads see the button held, then let go.
+    pty.type("a\x1b[<0;5;3M\x1b[<0;5;3m");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(kbd_ready(), 0x1E61);
+    MouseRegs r;
+    EXPECT_EQ(mouse_buttons(r), 1);
+    EXPECT_EQ(r.cx, 32);
+    EXPECT_EQ(r.dx, 16);
+    EXPECT_EQ(mouse_buttons(r), 0);
+    EXPECT_EQ(kbd_read(), 0x1E61);
+
+    // Nothing changed: nothing written.  A change: only that cell.
+    pty.take_output();
+    for (int i = 0; i < 20; ++i) kbd_ready();
+    EXPECT_EQ(pty.take_output(), "");
+    uint8_t cell[2] = {0xC9, 0x1E};
+    vid_store(2 * 160 + 10 * 2, cell, 2);
+    delay_ms(20);
+    std::string frame = pty.take_output();
+    EXPECT_NE(frame.find("\x1b[3;11H\x1b[93;44m\xe2\x95\x94"), std::string::npos);
+    EXPECT_LT(frame.size(), 40u);
+
+    // The driver's cursor shows as the cell with its attribute inverted.
+    r = {1, 0, 0, 0};
+    mouse_call(&r);
+    delay_ms(20);
+    EXPECT_NE(pty.take_output().find("\x1b[3;5H\x1b[30;47m "), std::string::npos);
+
+    fe.finish();
+    std::string last = pty.take_output();
+    EXPECT_NE(last.find("\x1b[?1003l"), std::string::npos);
+    EXPECT_NE(last.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_NE(last.find("\x1b[?25h"), std::string::npos);
+    EXPECT_GT(last.find("\xe2\x95\x94"), last.find("\x1b[?1049l")) << "the last screen stays on the ordinary screen";
+    EXPECT_TRUE(echo_on(pty.slave)) << "termios restored";
+}
+
+TEST(TerminalFrontend, EmptyPollsTurnIntoWaitsThatAKeyEnds) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    host::TerminalFrontend fe(host::machine(), term, host::Palette::ANSI16, nullptr);
+    fe.start();
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 40; ++i) kbd_ready();
+    auto idle = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(idle, std::chrono::milliseconds(100)) << "40 empty polls should mostly wait";
+
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pty.type("\r");
+    });
+    t0 = std::chrono::steady_clock::now();
+    uint16_t key = 0;
+    while (!(key = kbd_ready())) {
+    }
+    auto waited = std::chrono::steady_clock::now() - t0;
+    typist.join();
+    EXPECT_EQ(key, 0x1C0D);
+    EXPECT_LT(waited, std::chrono::milliseconds(50 + 40)) << "a wait ends when the key comes";
+    fe.finish();
+}

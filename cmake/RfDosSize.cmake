@@ -1,0 +1,28 @@
+# Prints the size of a .COM image and the memory it runs in, and fails when
+# either passes its budget.  Run with -P; ELF, IMAGE, NM, IMAGE_BUDGET and
+# MEMORY_BUDGET are given with -D.
+file(SIZE "${IMAGE}" image_bytes)
+execute_process(COMMAND "${NM}" "${ELF}" OUTPUT_VARIABLE symbols RESULT_VARIABLE nm_result)
+if(NOT nm_result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${ELF}")
+endif()
+foreach(sym __bss_start __bss_end __heap_start __heap_end __stack_top)
+  if(NOT symbols MATCHES "([0-9a-fA-F]+) [A-Za-z] ${sym}\n")
+    message(FATAL_ERROR "${ELF} has no symbol ${sym}")
+  endif()
+  math(EXPR ${sym} "0x${CMAKE_MATCH_1}")
+endforeach()
+math(EXPR bss "${__bss_end} - ${__bss_start}")
+math(EXPR heap "${__heap_end} - ${__heap_start}")
+math(EXPR stack "${__stack_top} - ${__heap_end}")
+get_filename_component(name "${IMAGE}" NAME)
+message(STATUS "${name}: image ${image_bytes} bytes (budget ${IMAGE_BUDGET}); in memory ${__stack_top} bytes "
+               "with the PSP, BSS ${bss}, heap ${heap}, stack ${stack} (budget ${MEMORY_BUDGET})")
+if(image_bytes GREATER IMAGE_BUDGET)
+  file(REMOVE "${IMAGE}")
+  message(FATAL_ERROR "${name} is ${image_bytes} bytes, over its budget of ${IMAGE_BUDGET}")
+endif()
+if(__stack_top GREATER MEMORY_BUDGET)
+  file(REMOVE "${IMAGE}")
+  message(FATAL_ERROR "${name} needs ${__stack_top} bytes of memory, over its budget of ${MEMORY_BUDGET}")
+endif()

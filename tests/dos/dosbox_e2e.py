@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the DOS programs in DOSBox, one case a call.
+
+Each case copies the programs it needs from the dos build into a fresh
+folder, mounts it as drive C: and runs an autoexec that ends with EXIT.
+DOSBox itself always exits 0, so everything is judged from the files the
+programs leave in the folder: TICKRUN's record (the exit status and
+snapshots of the screen taken from the timer tick while a program runs),
+SCRDUMP's screen dumps, and what the stand-in RF.EXE recorded when the
+utility handed control back to it.
+
+Exit status: 0 passed, 1 failed, 77 skipped (DOSBox missing).
+"""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONF = os.path.join(HERE, "conf")
+PAGE = 4000
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Screen:
+    """An 80x25 text page: two bytes a cell, character then attribute."""
+
+    def __init__(self, data):
+        expect(len(data) >= PAGE, "screen dump of %d bytes" % len(data))
+        self.data = data[:PAGE]
+
+    def text(self, column, row, length):
+        at = row * 160 + column * 2
+        return bytes(self.data[at:at + 2 * length:2])
+
+    def attrs(self, column, row, length):
+        at = row * 160 + column * 2 + 1
+        return bytes(self.data[at:at + 2 * length:2])
+
+    def dump(self):
+        return "\n".join(self.text(0, r, 80).decode("cp437").rstrip() for r in range(25))
+
+    def expect_text(self, column, row, text, attr=None):
+        want = text.encode("cp437") if isinstance(text, str) else text
+        got = self.text(column, row, len(want))
+        expect(got == want, "row %d column %d: wanted %r, screen has %r\n%s" % (row, column, want, got, self.dump()))
+        if attr is not None:
+            attrs = self.attrs(column, row, len(want))
+            expect(attrs == bytes([attr]) * len(want),
+                   "row %d column %d: wanted attribute %02X, screen has %s" % (row, column, attr, attrs.hex()))
+
+    def has_text(self, text):
+        want = text.encode("cp437")
+        return any(want in self.text(0, r, 80) for r in range(25))
+
+
+class Machine:
+    def __init__(self, args, case):
+        self.args = args
+        self.dir = os.path.join(args.work, case)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
+
+    def copy(self, *names):
+        for name in names:
+            source = os.path.join(self.args.programs, name)
+            expect(os.path.exists(source), "%s is missing: build the dos preset" % source)
+            shutil.copy(source, os.path.join(self.dir, name))
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        path = os.path.join(self.dir, name)
+        expect(os.path.exists(path), "%s was not written" % name)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.exists(os.path.join(self.dir, name))
+
+    def run(self, joystick, commands, seconds=15):
+        conf = os.path.join(self.dir, "run.conf")
+        with open(conf, "w") as f:
+            f.write("[autoexec]\n@echo off\nmount c \"%s\" > NUL\nc:\ncls\n" % self.dir)
+            for c in commands:
+                f.write(c + "\n")
+            f.write("exit\n")
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+        command = ["timeout", "-k", "2", str(seconds), self.args.dosbox,
+                   "-conf", os.path.join(CONF, "machine.conf"),
+                   "-conf", os.path.join(CONF, "joystick-%s.conf" % joystick),
+                   "-conf", conf]
+        done = subprocess.run(command, env=env, cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        with open(os.path.join(self.dir, "dosbox.log"), "wb") as f:
+            f.write(done.stdout)
+        expect(done.returncode != 124, "DOSBox did not finish within %d s" % seconds)
+
+    def tickrun(self, name):
+        """TICKRUN's record: (started, exit status, [screens])."""
+        data = self.read(name)
+        expect(len(data) >= 4 and data[0:1] == b"T", "%s is not a TICKRUN record" % name)
+        count = data[3]
+        expect(len(data) == 4 + count * PAGE, "%s holds %d bytes for %d snapshots" % (name, len(data), count))
+        return data[1], data[2], [Screen(data[4 + i * PAGE:]) for i in range(count)]
+
+
+def options_file(calibration, rest=b""):
+    """A RUNEFORG.OPT: ten little-endian 16-bit thresholds, then the rest of the 492 bytes."""
+    head = struct.pack("<10h", *calibration)
+    rest = (rest * 472)[:472] if rest else bytes(range(256)) * 2
+    return head + rest[:472]
+
+
+DEFAULT_CALIBRATION = (0, 125, 250, 375, 500, 0, 125, 250, 375, 500)
+
+# Direction arrows of the test window: code -> [(line 1-3, inside column, character)].
+ARROWS = {
+    0: [(2, 4, 0x4F)], 1: [(1, 4, 0x5E)], 2: [(1, 7, 0xC4), (1, 8, 0xBF)], 3: [(2, 8, 0x3E)],
+    4: [(3, 7, 0xC4), (3, 8, 0xD9)], 5: [(3, 4, 0x76)], 6: [(3, 0, 0xC0), (3, 1, 0xC4)],
+    7: [(2, 0, 0x3C)], 8: [(1, 0, 0xDA), (1, 1, 0xC4)],
+}
+
+
+def classify(x, y, c):
+    x_min, x_low, _, x_high, _, _, y_low, _, y_high, _ = c
+    code = None
+    regions = [
+        (0, y_low <= y <= y_high and x_low <= x <= x_high), (1, y <= y_low and x_low <= x <= x_high),
+        (2, y <= y_low and x >= x_high), (3, y_low <= y <= y_high and x >= x_high),
+        (4, y >= y_high and x >= x_high), (5, y >= y_high and x_low <= x <= x_high),
+        (6, y >= y_high and x_min <= x <= x_low), (7, y_low <= y <= y_high and x_min <= x <= x_low),
+        (8, y <= y_low and x <= x_low),
+    ]
+    for c_, inside in regions:
+        if inside:
+            code = c_
+    return code
+
+
+def expect_arrow(screen, code):
+    """Only the cells of `code` hold marks in the 9x3 arrow grid at column 20, rows 6-8."""
+    marks = {(line, col): ch for line, col, ch in ARROWS.get(code, [])}
+    for line in (1, 2, 3):
+        for col in range(9):
+            got = screen.text(20 + col, 5 + line, 1)[0]
+            want = marks.get((line, col), 0x20)
+            expect(got == want, "arrow cell line %d column %d: wanted %02X, screen has %02X (direction %s)\n%s"
+                   % (line, col, want, got, code, screen.dump()))
+
+
+def expect_test_window(screen):
+    screen.expect_text(20, 5, "Direction    Position   Buttons", 0x1E)
+    screen.expect_text(33, 6, "X:", 0x1B)
+    screen.expect_text(33, 7, "Y:", 0x1B)
+    screen.expect_text(33, 8, "Strange Directions?", 0x1E)
+    screen.expect_text(20, 9, " Use joystick setup to correct.", 0x1E)
+    screen.expect_text(20, 10, "      Hit any key to Exit       ", 0x3F)
+    screen.expect_text(19, 4, b"\xC9" + b"\xCD" * 32 + b"\xBB", 0x1E)
+
+
+def shown_counts(screen):
+    x = screen.text(35, 6, 3).decode("cp437")
+    y = screen.text(35, 7, 3).decode("cp437")
+    try:
+        return int(x), int(y)
+    except ValueError:
+        raise Failure("counts on the screen are %r and %r\n%s" % (x, y, screen.dump()))
+
+
+def expect_shell_restarted(m, token, status):
+    """The utility replaced itself with RF.EXE, passing U5 and the token."""
+    tail = m.read("RFTAIL.BIN")
+    want = bytes([len(token) + 4]) + (" U5 " + token).encode() + b"\r"
+    expect(tail == want, "RF.EXE got the command tail %r, wanted %r" % (tail, want))
+    expect(status == 7, "the exit status was %d, not the 7 of RF.EXE" % status)
+
+
+def no_port_texts(screen):
+    screen.expect_text(14, 9, "This machine does not have a game port installed!", 0x1E)
+    screen.expect_text(14, 11, "You cannot configure a joystick until you have", 0x1B)
+    screen.expect_text(14, 12, "      installed a game port and joystick.", 0x1B)
+    screen.expect_text(14, 10, " " * 50, 0x1B)
+    screen.expect_text(12, 7, b"\xC9" + b"\xCD" * 51 + b"\xBB", 0x1E)
+    screen.expect_text(12, 14, b"\xC8" + b"\xCD" * 51 + b"\xBC", 0x1E)
+
+
+# ---------------------------------------------------------------------------
+# Cases
+
+
+def case_selftest(m, a):
+    m.copy("SELFTEST.COM", "STUFFKEY.COM", "RF.EXE")
+    m.run("none", ["STUFFKEY 011B 4800", "SELFTEST one  two"], seconds=25)
+    report = m.read("SELFTEST.TXT").decode("ascii", "replace")
+    print(report)
+    expect("FAIL" not in report, "the self-test failed")
+    expect(report.rstrip().endswith("DONE"), "the self-test did not finish")
+
+
+def case_launch_check(m, a):
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM", "RF.EXE")
+    bad = [("NONE.BIN", []), ("SHORT.BIN", [a.token[:4]]),
+           ("OTHER.BIN", [a.token[:4] + chr(ord(a.token[4]) ^ 1)])]
+    commands = []
+    for out, args in bad:
+        commands += ["cls", "TICKRUN %s - JOYTEST.EXE %s" % (out, " ".join(args)), "SCRDUMP S%s" % out]
+    m.run("2axis", commands)
+    for out, args in bad:
+        started, status, _ = m.tickrun(out)
+        expect(started == 1 and status == 1, "%s: JOYTEST.EXE %s ended with %d" % (out, args, status))
+        s = Screen(m.read("S" + out))
+        s.expect_text(19, 20, "This program must be run under Rune-Forge!", 0x0E)
+        s.expect_text(0, 5, " " * 80, 0x07)  # no window, nothing else drawn
+    expect(not m.exists("RFTAIL.BIN"), "the shell was started after a failed launch check")
+
+
+def case_no_port_notice(m, a):
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM", "RF.EXE")
+    m.run("none", ["SCRDUMP BEFORE.BIN", "TICKRUN NP.BIN S12 K18=1C0D - JOYTEST.EXE " + a.token])
+    started, status, (notice,) = m.tickrun("NP.BIN")
+    no_port_texts(notice)
+    expect_shell_restarted(m, a.token, status)
+    expect(m.read("RFSCR.BIN") == m.read("BEFORE.BIN")[:PAGE], "the screen was not put back after the notice")
+    expect(m.read("RFKEY.BIN") == b"\0\0", "the key that closed the notice was left in the buffer")
+
+
+def case_no_port_stuffed_key(m, a):
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "STUFFKEY.COM", "RF.EXE")
+    # A key already waiting answers the notice at once; an argument longer
+    # than the token passes the launch check.
+    m.run("none", ["STUFFKEY 011B", "TICKRUN NK.BIN - JOYTEST.EXE %sXYZ" % a.token])
+    started, status, _ = m.tickrun("NK.BIN")
+    expect_shell_restarted(m, a.token, status)
+    expect(m.read("RFKEY.BIN") == b"\0\0", "the key that closed the notice was left in the buffer")
+
+
+def case_test_window(m, a):
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM", "RF.EXE")
+    m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
+    m.run("2axis", ["SCRDUMP BEFORE.BIN", "TICKRUN TW.BIN S15 S25 K30=4800 - JOYTEST.EXE " + a.token])
+    started, status, screens = m.tickrun("TW.BIN")
+    for s in screens:
+        expect(not s.has_text("Data file is missing"), "the data notice showed with RUNEFORG.OPT present")
+        expect_test_window(s)
+        x, y = shown_counts(s)
+        print("counts shown: X %d, Y %d" % (x, y))
+        expect(0 < x < 768 and 0 < y < 768, "a centred stick gave the counts %d, %d" % (x, y))
+        s.expect_text(44, 6, "1:Up  ", 0x1B)
+        s.expect_text(44, 7, "2:Up  ", 0x1B)
+        expect_arrow(s, classify(x, y, DEFAULT_CALIBRATION))
+    expect_shell_restarted(m, a.token, status)
+    expect(m.read("RFSCR.BIN") == m.read("BEFORE.BIN")[:PAGE], "the screen was not put back after the test")
+    expect(m.read("RFKEY.BIN") == b"\0\0", "the key that ended the test was left in the buffer")
+
+
+def case_data_notice(m, a):
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "RF.EXE")
+    m.run("2axis", ["TICKRUN DN.BIN S12 K16=1C0D S26 K30=011B - JOYTEST.EXE " + a.token])
+    started, status, (notice, window) = m.tickrun("DN.BIN")
+    notice.expect_text(14, 9, "      The joystick Data file is missing!", 0x1E)
+    for row, text in ((10, "To make a data file, choose the joystick setup"),
+                      (11, "option in the utilities menu.  Since this file"),
+                      (12, "is missing, the joystick directions may not be"),
+                      (13, "accurate in this program.")):
+        notice.expect_text(14, row, text, 0x1B)
+    expect(not window.has_text("Data file is missing"), "the data notice stayed after a key")
+    expect_test_window(window)
+    x, y = shown_counts(window)
+    expect_arrow(window, classify(x, y, DEFAULT_CALIBRATION))
+    expect_shell_restarted(m, a.token, status)
+    expect(not m.exists("RUNEFORG.OPT"), "an options file was written")
+
+
+def case_calibration_from_file(m, a):
+    # Thresholds above any centred count: the stick reads as up-left, which
+    # the default calibration would never give for the same counts.
+    skewed = (0, 700, 720, 740, 760, 0, 700, 720, 740, 760)
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "RF.EXE")
+    m.write("RUNEFORG.OPT", options_file(skewed))
+    m.run("2axis", ["TICKRUN CF.BIN S15 K20=1C0D - JOYTEST.EXE " + a.token])
+    started, status, (s,) = m.tickrun("CF.BIN")
+    expect(not s.has_text("Data file is missing"), "the data notice showed with RUNEFORG.OPT present")
+    expect_test_window(s)
+    x, y = shown_counts(s)
+    expect(x < 700 and y < 700, "counts %d, %d" % (x, y))
+    expect_arrow(s, 8)
+    expect_shell_restarted(m, a.token, status)
+
+
+CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--dosbox", default=shutil.which("dosbox"))
+    p.add_argument("--programs", required=True, help="the dos build folder holding JOYTEST.EXE and the helpers")
+    p.add_argument("--work", required=True, help="folder for the runs' drives")
+    p.add_argument("--token", required=True)
+    p.add_argument("case", choices=sorted(CASES))
+    a = p.parse_args()
+    if not a.dosbox or not os.path.exists(a.dosbox):
+        print("SKIPPED: DOSBox is not installed")
+        return 77
+    m = Machine(a, a.case)
+    try:
+        CASES[a.case](m, a)
+    except Failure as e:
+        print("FAILED: %s\n(the run's folder is %s)" % (e, m.dir))
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,310 @@
+// SELFTEST: checks the DOS runtime and platform layer on the machine it runs
+// on and writes one line a check to SELFTEST.TXT: "PASS name" or
+// "FAIL name: detail".  Expects to be started as
+//     STUFFKEY 011B 4800
+//     SELFTEST one  two
+// in a directory that also holds RF.EXE (the stand-in shell), with a mouse
+// driver and no game port.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+
+static int16_t report = -1;
+static int failures = 0;
+
+static void line(const char* text) { dos_write(report, text, static_cast<uint16_t>(strlen(text))); }
+
+static void check(const char* name, bool ok, const char* detail = "") {
+    char text[160];
+    if (!ok) ++failures;
+    snprintf(text, sizeof text, ok ? "PASS %s\r\n" : "FAIL %s: %s\r\n", name, detail);
+    line(text);
+}
+
+// A static object with a constructor: the start-up must have run it.
+struct Constructed {
+    int value;
+    Constructed() : value(1234) {}
+};
+static Constructed constructed;
+
+static uint16_t bios_ticks() { return far_peekw(0x40, 0x6C); }
+
+static bool file_is(const char* path, const void* data, uint16_t count) {
+    static uint8_t buffer[600];
+    int16_t h = dos_open(path, "rb");
+    if (h < 0) return false;
+    uint16_t n = dos_read(h, buffer, sizeof buffer);
+    dos_close(h);
+    return n == count && memcmp(buffer, data, count) == 0;
+}
+
+static bool write_file(const char* path, const void* data, uint16_t count) {
+    int16_t h = dos_open(path, "wb");
+    if (h < 0) return false;
+    uint16_t n = dos_write(h, data, count);
+    return dos_close(h) == 0 && n == count;
+}
+
+static void test_format() {
+    char b[40];
+    char detail[80];
+    static const struct {
+        const char* format;
+        int value;
+        const char* expected;
+    } numbers[] = {
+        {"%3d", -1, " -1"},     {"%3d", 5, "  5"},     {"%3d", 768, "768"},  {"%d", -32768, "-32768"},
+        {"%5u", 65535, "65535"}, {"%04x", 0x2b, "002b"}, {"%X", 0xBEEF, "BEEF"}, {"%-4d|", 7, "7   |"},
+        {"%05d", -42, "-0042"}, {"%.3d", 9, "009"},    {"%c", 'Q', "Q"},      {"%i%%", 50, "50%"},
+    };
+    bool ok = true;
+    for (const auto& c : numbers) {
+        snprintf(b, sizeof b, c.format, c.value);
+        if (strcmp(b, c.expected) != 0) {
+            snprintf(detail, sizeof detail, "'%s' gave '%s'", c.format, b);
+            ok = false;
+            break;
+        }
+    }
+    check("snprintf numbers", ok, detail);
+    snprintf(b, sizeof b, "%ld/%lu", -100000L, 4000000000UL);
+    check("snprintf long", strcmp(b, "-100000/4000000000") == 0, b);
+    snprintf(b, sizeof b, "[%-6s][%6s][%.2s][%s]", "Up", "Down", "abc", "");
+    check("snprintf strings", strcmp(b, "[Up    ][  Down][ab][]") == 0, b);
+    int n = snprintf(b, 4, "abcdef%d", 12);
+    check("snprintf truncates", n == 8 && strcmp(b, "abc") == 0, b);
+    char line1[81];
+    snprintf(line1, sizeof line1, "             X:%3d      1:%s", -1, "Down");
+    check("snprintf readout line", strcmp(line1, "             X: -1      1:Down") == 0, line1);
+}
+
+static void test_strings() {
+    char b[16];
+    bool ok = strlen("abc") == 3 && strcmp("abc", "abd") < 0 && strcmp("b", "a") > 0 && strcmp("x", "x") == 0 &&
+              strncmp("abcX", "abcY", 3) == 0 && strncmp("ab", "abc", 5) < 0;
+    strcpy(b, "joy");
+    strcat(b, "test");
+    ok = ok && strcmp(b, "joytest") == 0;
+    strncat(b, ".exe!!", 4);
+    ok = ok && strcmp(b, "joytest.exe") == 0;
+    ok = ok && strchr(b, '.') == b + 7 && strrchr("a\\b\\c", '\\') != nullptr && *(strrchr("a\\b\\c", '\\') + 1) == 'c';
+    ok = ok && strchr(b, 'z') == nullptr && strstr(b, "test") == b + 3 && strstr(b, "xyz") == nullptr;
+    memset(b, 'x', sizeof b);
+    strncpy(b, "ab", 5);
+    ok = ok && memcmp(b, "ab\0\0\0xx", 7) == 0;
+    strcpy(b, "123456789");
+    memmove(b + 2, b, 5);
+    ok = ok && strcmp(b, "121234589") == 0;
+    memmove(b, b + 2, 5);
+    ok = ok && strcmp(b, "123454589") == 0;
+    check("string routines", ok, b);
+}
+
+static void test_heap() {
+    uint8_t* a = static_cast<uint8_t*>(malloc(1000));
+    uint8_t* b = static_cast<uint8_t*>(malloc(1000));
+    uint8_t* c = static_cast<uint8_t*>(malloc(900));
+    bool ok = a && b && c && (a + 1000 <= b || b + 1000 <= a) && (b + 1000 <= c || c + 900 <= b) &&
+              (a + 1000 <= c || c + 900 <= a);
+    if (ok) {
+        memset(a, 1, 1000);
+        memset(b, 2, 1000);
+        memset(c, 3, 900);
+        ok = a[999] == 1 && b[0] == 2 && b[999] == 2 && c[899] == 3;
+    }
+    check("malloc three work blocks", ok);
+    free(b);
+    uint8_t* d = static_cast<uint8_t*>(malloc(500));
+    check("malloc reuses a freed block", d == b);
+    free(nullptr);
+    free(a);
+    free(c);
+    free(d);
+    // Everything given back merges into one block again.
+    uint8_t* big = static_cast<uint8_t*>(malloc(3500));
+    check("free merges neighbours", big != nullptr);
+    free(big);
+    check("malloc refuses what does not fit", malloc(60000) == nullptr && malloc(0) == nullptr);
+}
+
+static void test_files() {
+    static uint8_t record[492];
+    for (unsigned i = 0; i < sizeof record; ++i) record[i] = static_cast<uint8_t>(i * 7);
+    check("file write and read back", write_file("ST1.TMP", record, sizeof record) &&
+                                          file_is("ST1.TMP", record, sizeof record));
+    int16_t h = dos_open("ST1.TMP", "rb");
+    uint8_t b[4];
+    uint16_t n = dos_read(h, b, 4);
+    check("file read gives what is there", h >= 0 && n == 4 && b[1] == 7);
+    dos_close(h);
+
+    h = dos_open("ST3.TMP", "wb");
+    dos_write(h, "0123456789", 10);
+    uint16_t zero = dos_write(h, "", 0);
+    dos_close(h);
+    check("write of 0 bytes does not cut the file", zero == 0 && file_is("ST3.TMP", "0123456789", 10));
+
+    check("open of a missing file fails", dos_open("NOSUCH.TMP", "rb") == -1);
+    check("open with another mode fails", dos_open("ST1.TMP", "r+") == -1);
+    check("close of a bad handle fails", dos_close(99) == -1);
+
+    write_file("ST2.TMP", "old", 3);
+    check("rename replaces the target", dos_rename("ST1.TMP", "ST2.TMP") == 0 &&
+                                            file_is("ST2.TMP", record, sizeof record) &&
+                                            dos_open("ST1.TMP", "rb") == -1);
+    check("rename of a missing file keeps the target",
+          dos_rename("ST1.TMP", "ST2.TMP") == -1 && file_is("ST2.TMP", record, sizeof record));
+    check("delete", delete_file("ST2.TMP") == 0 && delete_file("ST2.TMP") == -1 && delete_file("ST3.TMP") == 0);
+}
+
+static void test_find() {
+    write_file("FA.DAT", "a", 1);
+    write_file("FB.DAT", "bb", 2);
+    DosRegs r{};
+    r.ax = 0x3900;
+    r.dx = dos_offset("SUBDIR");
+    dos_int<0x21>(r);
+
+    FindRecord rec;
+    int files = 0, dirs = 0, dots = 0, labels = 0;
+    bool sizes = true;
+    for (int16_t got = find_first("*.*", &rec, FA_DIRECTORY | FA_HIDDEN | FA_SYSTEM | FA_LABEL); got == 0;
+         got = find_next(&rec)) {
+        if (rec.name[0] == '.') ++dots;
+        if (rec.attrib & FA_LABEL) ++labels;
+        if (rec.attrib & FA_DIRECTORY) ++dirs;
+        if (strcmp(rec.name, "FA.DAT") == 0) sizes = sizes && rec.size == 1, ++files;
+        if (strcmp(rec.name, "FB.DAT") == 0) sizes = sizes && rec.size == 2, ++files;
+    }
+    char detail[60];
+    snprintf(detail, sizeof detail, "files %d dirs %d dots %d labels %d", files, dirs, dots, labels);
+    check("find lists files and directories without . .. or the label",
+          files == 2 && sizes && dirs >= 1 && dots == 0 && labels == 0, detail);
+
+    int dat = 0;
+    for (int16_t got = find_first("F?.DAT", &rec, 0); got == 0; got = find_next(&rec)) ++dat;
+    check("find with a pattern", dat == 2);
+    int none = 0;
+    for (int16_t got = find_first("*.*", &rec, 0); got == 0; got = find_next(&rec)) none += (rec.attrib & FA_DIRECTORY) != 0;
+    check("find without the directory bit skips directories", none == 0);
+    check("find in a missing directory", find_first("NODIR\\*.*", &rec, 0) == -1);
+    check("find with no match", find_first("*.ZZQ", &rec, 0) == -1);
+    check("find in an empty directory finds nothing", find_first("SUBDIR\\*.*", &rec, FA_DIRECTORY) == -1);
+    delete_file("FA.DAT");
+    delete_file("FB.DAT");
+    r = DosRegs{};
+    r.ax = 0x3A00;
+    r.dx = dos_offset("SUBDIR");
+    dos_int<0x21>(r);
+}
+
+static void test_delay() {
+    char detail[40];
+    uint16_t start = bios_ticks();
+    while (bios_ticks() == start) {
+    }
+    start = bios_ticks();
+    delay_ms(1000);
+    uint16_t one = static_cast<uint16_t>(bios_ticks() - start);
+    start = bios_ticks();
+    for (int i = 0; i < 20; ++i) delay_ms(50);
+    uint16_t twenty = static_cast<uint16_t>(bios_ticks() - start);
+    snprintf(detail, sizeof detail, "1000 ms: %u ticks, 20 x 50 ms: %u ticks", one, twenty);
+    // 1000 ms is 18.2 ticks.
+    check("delay_ms", one >= 18 && one <= 20 && twenty >= 18 && twenty <= 21, detail);
+    line("INFO ");
+    line(detail);
+    line("\r\n");
+}
+
+static void test_programs() {
+    static const uint8_t tail[] = {5, ' ', 'A', ' ', 'B', 'C', 0x0D};
+    int16_t status = run_program(RUN_WAIT, "RF.EXE", "RF.EXE", "A", "BC", nullptr);
+    check("run_program waits and gives the exit status", status == 7 && file_is("RFTAIL.BIN", tail, sizeof tail));
+    static const uint8_t empty[] = {0, 0x0D};
+    status = run_program(RUN_WAIT, "rf.exe", "rf.exe", nullptr);
+    check("run_program with no arguments", status == 7 && file_is("RFTAIL.BIN", empty, sizeof empty));
+    check("run_program of a missing program", run_program(RUN_WAIT, "NOSUCH.EXE", "NOSUCH.EXE", nullptr) == -1);
+    char longer[130];
+    memset(longer, 'x', 125);
+    longer[125] = '\0';
+    check("run_program with a tail of 126", run_program(RUN_WAIT, "RF.EXE", "RF.EXE", longer, nullptr) == 7);
+    longer[125] = 'x';
+    longer[126] = '\0';
+    check("run_program refuses a longer tail", run_program(RUN_WAIT, "RF.EXE", "RF.EXE", longer, nullptr) == -1);
+    delete_file("RFTAIL.BIN");
+    delete_file("RFSCR.BIN");
+}
+
+static void test_video() {
+    static uint8_t a[8], b[8];
+    const uint16_t page1 = VID_PAGE_BYTES;
+    vid_fill(page1, 0x1E41, 4);
+    vid_load(page1, a, 8);
+    bool ok = memcmp(a, "A\x1E" "A\x1E" "A\x1E" "A\x1E", 8) == 0;
+    vid_store(page1 + 2, "xyz", 3);
+    vid_copy(page1 + 160, page1, 8);
+    vid_load(page1 + 160, b, 8);
+    ok = ok && memcmp(b, "A\x1Exyz\x1E" "A\x1E", 8) == 0;
+    uint8_t end[2] = {0, 0};
+    vid_store(VID_PAGE_BYTES * VID_PAGES - 2, "\xDB\x4F", 2);
+    vid_load(VID_PAGE_BYTES * VID_PAGES - 2, end, 2);
+    ok = ok && end[0] == 0xDB && end[1] == 0x4F;
+    ok = ok && far_peek(0xB800, page1 + 2) == 'x';
+    check("text buffer store, load, copy and fill", ok);
+}
+
+static void test_keyboard_cursor_ports() {
+    uint16_t first = kbd_ready(), again = kbd_ready();
+    uint16_t k1 = kbd_read(), k2 = kbd_read();
+    uint16_t after = kbd_ready();
+    char detail[60];
+    snprintf(detail, sizeof detail, "%04x %04x %04x %04x %04x", first, again, k1, k2, after);
+    check("keyboard ready leaves the key, read takes it", first == 0x011B && again == 0x011B && k1 == 0x011B &&
+                                                              k2 == 0x4800 && after == 0,
+          detail);
+
+    cursor_to(10, 5);
+    cursor_to(81, 1);
+    cursor_to(1, 0);
+    DosRegs r{};
+    r.ax = 0x0300;
+    dos_int<0x10>(r);
+    check("cursor_to, off-screen positions ignored", r.dx == ((5 - 1) << 8 | (10 - 1)));
+
+    check("no game port reads 0xFF", port_in(0x201) == 0xFF);
+    MouseRegs m{0, 0, 0, 0};
+    mouse_call(&m);
+    check("mouse driver reset", m.ax == 0xFFFF);
+    m = MouseRegs{4, 0, 80, 40};
+    mouse_call(&m);
+    m = MouseRegs{3, 0, 0, 0};
+    mouse_call(&m);
+    check("mouse moves and reads back", m.cx == 80 && m.dx == 40);
+}
+
+int main(int argc, char** argv) {
+    report = dos_open("SELFTEST.TXT", "wb");
+    if (report < 0) return 1;
+    check("static constructors ran", constructed.value == 1234);
+    bool named = argc >= 1 && strlen(argv[0]) >= 12 && strcmp(argv[0] + strlen(argv[0]) - 12, "SELFTEST.COM") == 0;
+    check("argv[0] is the program's path", named, argv[0]);
+    check("arguments split at blanks", argc == 3 && strcmp(argv[1], "one") == 0 && strcmp(argv[2], "two") == 0 &&
+                                           argv[3] == nullptr);
+    test_keyboard_cursor_ports();
+    test_format();
+    test_strings();
+    test_heap();
+    test_files();
+    test_find();
+    test_programs();
+    test_video();
+    test_delay();
+    line(failures == 0 ? "DONE\r\n" : "DONE with failures\r\n");
+    dos_close(report);
+    return failures == 0 ? 0 : 3;
+}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the host build, then the sanitizer build.
+# Builds and runs every test: the host build (whose ctest also builds the
+# dos preset and runs the DOS program in DOSBox), then the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev tmux
+need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev tmux dosbox python3
 cmake --workflow --preset default
 cmake --workflow --preset asan

@@ -191,7 +191,8 @@ def no_port_texts(screen):
     screen.expect_text(14, 9, "This machine does not have a game port installed!", 0x1E)
     screen.expect_text(14, 11, "You cannot configure a joystick until you have", 0x1B)
     screen.expect_text(14, 12, "      installed a game port and joystick.", 0x1B)
-    screen.expect_text(14, 10, " " * 50, 0x1B)
+    screen.expect_text(14, 10, " " * 50, 0x1E)
+    screen.expect_text(14, 13, " " * 50, 0x1E)
     screen.expect_text(12, 7, b"\xC9" + b"\xCD" * 51 + b"\xBB", 0x1E)
     screen.expect_text(12, 14, b"\xC8" + b"\xCD" * 51 + b"\xBC", 0x1E)
 
@@ -256,7 +257,9 @@ def case_test_window(m, a):
         expect_test_window(s)
         x, y = shown_counts(s)
         print("counts shown: X %d, Y %d" % (x, y))
-        expect(0 < x < 768 and 0 < y < 768, "a centred stick gave the counts %d, %d" % (x, y))
+        # machine.conf's speed puts a centred stick inside the default
+        # calibration's centre region.
+        expect(classify(x, y, DEFAULT_CALIBRATION) == 0, "a centred stick gave the counts %d, %d" % (x, y))
         s.expect_text(44, 6, "1:Up  ", 0x1B)
         s.expect_text(44, 7, "2:Up  ", 0x1B)
         expect_arrow(s, classify(x, y, DEFAULT_CALIBRATION))

@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev tmux dosbox python3
+need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev tmux dosbox python3 xvfb xdotool
 cmake --workflow --preset default
 cmake --workflow --preset asan

@@ -9,7 +9,11 @@ snapshots of the screen taken from the timer tick while a program runs),
 SCRDUMP's screen dumps, and what the stand-in RF.EXE recorded when the
 utility handed control back to it.
 
-Exit status: 0 passed, 1 failed, 77 skipped (DOSBox missing).
+Mouse clicks and DOSBox's virtual stick need a window: those cases start
+their own Xvfb and drive DOSBox with xdotool (tests/dos/conf/mapper-stick.txt
+binds keys to the stick's axes and first button).
+
+Exit status: 0 passed, 1 failed, 77 skipped (DOSBox, Xvfb or xdotool missing).
 """
 import argparse
 import os
@@ -17,6 +21,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONF = os.path.join(HERE, "conf")
@@ -24,6 +29,10 @@ PAGE = 4000
 
 
 class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
     pass
 
 
@@ -90,22 +99,74 @@ class Machine:
     def exists(self, name):
         return os.path.exists(os.path.join(self.dir, name))
 
-    def run(self, joystick, commands, seconds=15):
+    def command(self, joystick, commands, seconds, extra=""):
         conf = os.path.join(self.dir, "run.conf")
         with open(conf, "w") as f:
+            f.write(extra)
             f.write("[autoexec]\n@echo off\nmount c \"%s\" > NUL\nc:\ncls\n" % self.dir)
             for c in commands:
                 f.write(c + "\n")
             f.write("exit\n")
+        return ["timeout", "-k", "2", str(seconds), self.args.dosbox,
+                "-conf", os.path.join(CONF, "machine.conf"),
+                "-conf", os.path.join(CONF, "joystick-%s.conf" % joystick),
+                "-conf", conf]
+
+    def run(self, joystick, commands, seconds=15):
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-        command = ["timeout", "-k", "2", str(seconds), self.args.dosbox,
-                   "-conf", os.path.join(CONF, "machine.conf"),
-                   "-conf", os.path.join(CONF, "joystick-%s.conf" % joystick),
-                   "-conf", conf]
-        done = subprocess.run(command, env=env, cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        done = subprocess.run(self.command(joystick, commands, seconds), env=env, cwd=self.dir,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         with open(os.path.join(self.dir, "dosbox.log"), "wb") as f:
             f.write(done.stdout)
         expect(done.returncode != 124, "DOSBox did not finish within %d s" % seconds)
+
+    def run_windowed(self, joystick, commands, drive, seconds=15, extra=""):
+        """Runs DOSBox in a window on a private Xvfb; drive(xdotool, window) acts on it meanwhile."""
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool):
+                raise Skip("%s is not installed" % tool)
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
+                                 "-nolisten", "tcp"], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        try:
+            display = ":" + os.read(read_end, 16).decode().strip()
+            os.close(read_end)
+            env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+            env.pop("SDL_VIDEODRIVER", None)
+            log = open(os.path.join(self.dir, "dosbox.log"), "wb")
+            # DOSBox now and then fails to open a display that has just
+            # come up: start it again until its window shows.
+            for attempt in range(5):
+                dosbox = subprocess.Popen(self.command(joystick, commands, seconds, extra), env=env,
+                                          cwd=self.dir, stdout=log, stderr=subprocess.STDOUT)
+                window = None
+                deadline = time.time() + 5
+                while window is None and dosbox.poll() is None and time.time() < deadline:
+                    found = subprocess.run(["xdotool", "search", "--name", "DOSBox"], env=env,
+                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                    ids = found.stdout.split()
+                    window = ids[0].decode() if ids else None
+                    time.sleep(0.1)
+                if window:
+                    break
+                dosbox.kill()
+                dosbox.wait()
+            expect(window, "DOSBox did not open its window")
+
+            def xdotool(*args):
+                subprocess.run(["xdotool"] + list(args), env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+            try:
+                drive(xdotool, window, dosbox)
+            finally:
+                status = dosbox.wait(seconds + 5)
+            expect(status != 124, "DOSBox did not finish within %d s" % seconds)
+        finally:
+            xvfb.kill()
+            xvfb.wait()
 
     def tickrun(self, name):
         """TICKRUN's record: (started, exit status, [screens])."""
@@ -302,6 +363,55 @@ def case_calibration_from_file(m, a):
     expect_shell_restarted(m, a.token, status)
 
 
+def case_mouse_click_closes_notice(m, a):
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "RF.EXE")
+
+    def click_until_shell(xdotool, window, dosbox):
+        time.sleep(1.5)  # the snapshot at tick 15 comes first
+        deadline = time.time() + 8
+        while not m.exists("RFTAIL.BIN") and dosbox.poll() is None and time.time() < deadline:
+            # Real pointer events (XTEST): DOSBox takes no button sent to
+            # its window as a synthetic event.
+            xdotool("mousemove", "--window", window, "100", "100")
+            time.sleep(0.1)
+            xdotool("mousemove", "--window", window, "200", "150")
+            time.sleep(0.1)
+            xdotool("mousedown", "1")
+            time.sleep(0.15)
+            xdotool("mouseup", "1")
+            time.sleep(0.4)
+
+    m.run_windowed("none", ["TICKRUN MC.BIN S15 - JOYTEST.EXE " + a.token], click_until_shell)
+    started, status, (notice,) = m.tickrun("MC.BIN")
+    no_port_texts(notice)
+    expect_shell_restarted(m, a.token, status)
+
+
+def case_stick_moves(m, a):
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "RF.EXE")
+    m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
+    extra = "[sdl]\nmapperfile=%s\n" % os.path.join(CONF, "mapper-stick.txt")
+
+    def push_up_left(xdotool, window, dosbox):
+        time.sleep(1.5)  # after the snapshot at tick 10
+        xdotool("keydown", "--window", window, "Left", "Up", "a")
+        dosbox.wait(12)
+        xdotool("keyup", "--window", window, "Left", "Up", "a")
+
+    m.run_windowed("2axis", ["TICKRUN SM.BIN S10 S70 K75=011B - JOYTEST.EXE " + a.token], push_up_left,
+                   extra=extra)
+    started, status, (centred, pushed) = m.tickrun("SM.BIN")
+    for s, direction, button1 in ((centred, 0, "Up  "), (pushed, 8, "Down")):
+        expect_test_window(s)
+        x, y = shown_counts(s)
+        print("counts shown: X %d, Y %d" % (x, y))
+        expect(classify(x, y, DEFAULT_CALIBRATION) == direction, "counts %d, %d\n%s" % (x, y, s.dump()))
+        expect_arrow(s, direction)
+        s.expect_text(44, 6, "1:" + button1, 0x1B)
+        s.expect_text(44, 7, "2:Up  ", 0x1B)
+    expect_shell_restarted(m, a.token, status)
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 
@@ -319,6 +429,9 @@ def main():
     m = Machine(a, a.case)
     try:
         CASES[a.case](m, a)
+    except Skip as e:
+        print("SKIPPED: %s" % e)
+        return 77
     except Failure as e:
         print("FAILED: %s\n(the run's folder is %s)" % (e, m.dir))
         return 1

@@ -1,0 +1,103 @@
+// rfdialog's command line and its steps, on the scripted machine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rfdialog/rfdialog.h"
+#include "ui/filedlg.h"
+#include "ui_script.h"
+
+using uitest::Script;
+namespace act = host::act;
+
+static int check(std::vector<std::string> args, std::string* why = nullptr) {
+    args.insert(args.begin(), "rfdialog");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    char message[200] = "";
+    int r = rfdialog_check(static_cast<int>(argv.size()), argv.data(), message, sizeof message);
+    if (why) *why = message;
+    return r;
+}
+
+TEST(RfDialog, CommandLineChecks) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // nullptr: accepted
+    } cases[] = {
+        {{}, "no step"},
+        {{"frobnicate"}, "not a step"},
+        {{"msgbox", "only one"}, "msgbox needs 2"},
+        {{"msgbox", "line", "menu"}, nullptr},  // fixed arguments may look like steps
+        {{"line", "5", "5", "10", "menu", "1", "1", "5", "1", "a"}, nullptr},
+        {{"line", "5", "5", "10", "--", "menu"}, nullptr},
+        {{"line", "5", "x", "10"}, "Y must be"},
+        {{"line", "75", "5", "10"}, "on the screen"},
+        {{"line", "5", "5", "3", "toolong"}, "longer than MAX"},
+        {{"input", "2", "23", "10", "Name: "}, "window must lie"},
+        {{"menu", "5", "5", "10", "1"}, "menu needs 5"},
+        {{"menu", "5", "23", "10", "1", "a", "b", "c"}, "do not fit"},
+        {{"bar", "0", "1", std::string(80, 'x')}, "more than the 80"},
+        {{"select", "5", "7", "Load: ", "DAT"}, "EXT must begin"},
+        {{"select", "5", "7", "Load: ", ".DAT", "SUB"}, "DIR must be"},
+        {{"select", "31", "7", "Load: ", ".DAT"}, "at most 36"},
+        {{"load", "Load: ", ".DAT", "", "70000", "out"}, "SIZE"},
+        {{"load", "Load: ", ".DAT", "", "10", "out", "forget"}, "remember"},
+        {{"save", "Save: ", ".DAT", "X", "/nonexistent/file"}, "cannot read"},
+        {{"delete", "Delete: ", ".DAT", ""}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        int r = check(c.args, &why);
+        std::string line;
+        for (auto& a : c.args) line += a + " ";
+        if (c.says == nullptr) {
+            EXPECT_EQ(r, 0) << line << ": " << why;
+        } else {
+            EXPECT_EQ(r, RFD_USAGE) << line;
+            EXPECT_NE(why.find(c.says), std::string::npos) << line << ": " << why;
+        }
+    }
+}
+
+TEST(RfDialog, StepsRunInOrderAndTheCurrentNameCarriesFromLoadToSave) {
+    host::ScriptedMachine sm;
+    sm.write_file("LEVEL.DAT", "hello");
+    std::string out_file = sm.host_path("out.bin"), in_file = sm.host_path("in.bin");
+    sm.write_file("in.bin", "bye");
+    bool background = false, asked = false;
+    Script(sm)
+        .look([&] { background = static_cast<uint8_t>(sm.text(0, 0, 1)[0]) == 0xB0 && sm.attr(0, 0) == 0x31; })
+        .type("E")                                   // msgbox
+        .type("ab").then(act::key(host::KEY_ENTER))  // line
+        .keys({host::KEY_DOWN, host::KEY_ENTER})     // menu: item 2
+        .keys({host::KEY_RIGHT, host::KEY_ENTER})    // bar: item 2
+        .keys({host::KEY_DOWN, host::KEY_ENTER})     // load LEVEL
+        .then(act::key(host::KEY_ENTER))             // save under LEVEL.DAT
+        .look([&] { asked = sm.text(8, 8, 4) == "This"; })
+        .type("x");
+    auto r = sm.run_app(rfdialog_main, {"rfdialog", "msgbox", "Hi", "(E)xit", "line", "5", "3", "10", "menu", "10",
+                                        "5", "8", "1", "One", "Two", "bar", "0", "1", "File", "Edit", "load",
+                                        "Load: ", ".DAT", "", "5", out_file, "remember", "save", "Save: ", ".DAT",
+                                        "X", in_file});
+    EXPECT_EQ(r.status, RFD_DONE);
+    EXPECT_TRUE(background);
+    EXPECT_FALSE(asked) << "saving back to the loaded file asks nothing";
+    EXPECT_STREQ(rfdialog_output(), "4677\n2 ab\n2\n2\n1\n1\n");
+    std::string bytes;
+    ASSERT_TRUE(sm.read_file("out.bin", bytes));
+    EXPECT_EQ(bytes, "hello");
+    ASSERT_TRUE(sm.read_file("LEVEL.DAT", bytes));
+    EXPECT_EQ(bytes, "bye");
+    EXPECT_STREQ(file_current_name, "LEVEL.DAT");
+}
+
+TEST(RfDialog, GivingUpEndsTheRunWithStatusOne) {
+    host::ScriptedMachine sm;
+    sm.write_file("A.DAT", "a");
+    Script(sm).then(act::key(host::KEY_ESC));
+    auto r = sm.run_app(rfdialog_main, {"rfdialog", "select", "5", "7", "Pick: ", ".DAT", "msgbox", "not", "shown"});
+    EXPECT_EQ(r.status, RFD_GAVE_UP);
+    EXPECT_STREQ(rfdialog_output(), "0\n");
+}

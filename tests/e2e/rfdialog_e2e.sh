@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# End-to-end runs of rfdialog in a detached tmux terminal: the dialogs drawn
+# on the terminal, answered by keys and mouse reports typed into it, and the
+# answers read back from standard output.
+#
+# usage: rfdialog_e2e.sh RFDIALOG SCENARIO
+set -uo pipefail
+
+RFD=$1
+SCENARIO=$2
+if ! command -v tmux >/dev/null; then
+    echo "tmux is not installed; skipping"
+    exit 77
+fi
+
+WORK=$(mktemp -d)
+SOCK="rfd-e2e-$$"
+S=rfd0
+RUNS=0
+cleanup() {
+    tmux -L "$SOCK" kill-server 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [$SCENARIO]: $*"
+    echo "--- screen"
+    tmux -L "$SOCK" capture-pane -p -t "$S" 2>/dev/null
+    echo "--- stdout"; cat "$WORK/out" 2>/dev/null
+    echo "--- stderr"; cat "$WORK/err" 2>/dev/null
+    exit 1
+}
+
+# Starts rfdialog with the given arguments in $WORK, its output captured.
+start() {
+    {
+        printf 'cd %q\n' "$WORK/dir"
+        printf '%q' "$RFD"
+        printf ' %q' "$@"
+        printf ' >%q 2>%q\n' "$WORK/out" "$WORK/err"
+        printf 'echo $? >%q\n' "$WORK/rc"
+        printf 'sleep 600\n'
+    } >"$WORK/run.sh"
+    rm -f "$WORK/rc"
+    # A session a run; the ones before end with the server.
+    RUNS=$((RUNS + 1))
+    S="rfd$RUNS"
+    tmux -L "$SOCK" new-session -d -s "$S" -x 80 -y 25 "bash $WORK/run.sh" || fail "tmux did not start"
+}
+
+screen() { tmux -L "$SOCK" capture-pane -p -t "$S"; }
+
+# Waits until the screen shows the text (a fixed string).
+wait_for() {
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "the screen never showed: $1"
+}
+
+wait_gone() {
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" || return 0
+        sleep 0.1
+    done
+    fail "the screen still shows: $1"
+}
+
+# Waits for rfdialog to end; checks its exit status.
+wait_end() {
+    for _ in $(seq 100); do
+        [ -s "$WORK/rc" ] && break
+        sleep 0.1
+    done
+    [ -s "$WORK/rc" ] || fail "rfdialog did not end"
+    local rc
+    rc=$(cat "$WORK/rc")
+    [ "$rc" = "$1" ] || fail "exit status $rc, expected $1"
+    local state
+    state=$(tmux -L "$SOCK" display -p -t "$S" '#{alternate_on} #{mouse_any_flag}')
+    [ "$state" = "0 0" ] || fail "the terminal was not given back ($state)"
+}
+
+keys() { tmux -L "$SOCK" send-keys -t "$S" "$@"; sleep 0.15; }
+text() { tmux -L "$SOCK" send-keys -t "$S" -l "$1"; sleep 0.15; }
+# A left click at a 0-based column and row, as the terminal reports it.
+click() {
+    local x=$(($1 + 1)) y=$(($2 + 1))
+    text $'\e[<0;'"$x;$y"'M'
+    text $'\e[<0;'"$x;$y"'m'
+}
+
+expect_out() {
+    local got
+    got=$(cat "$WORK/out")
+    [ "$got" = "$1" ] || fail "stdout was '$got', expected '$1'"
+}
+
+expect_file() {
+    local got
+    got=$(cat "$WORK/dir/$1" 2>/dev/null || echo "<missing>")
+    [ "$got" = "$2" ] || fail "$1 holds '$got', expected '$2'"
+}
+
+mkdir -p "$WORK/dir/SUB"
+printf 'old' >"$WORK/dir/A.DAT"
+printf 'bee' >"$WORK/dir/B.DAT"
+printf 'txt' >"$WORK/dir/C.TXT"
+printf 'sub' >"$WORK/dir/SUB/X.DAT"
+printf 'new' >"$WORK/dir/IN.BIN"
+
+case $SCENARIO in
+msgbox)
+    # Answered by a key: the whole key code, whose low byte is the letter.
+    start msgbox "Save changes?" "(Y)es (N)o"
+    wait_for "Save changes?"
+    screen | head -1 | grep -qF "░░░░" || fail "no background behind the box"
+    text n
+    wait_end 0
+    code=$(cat "$WORK/out")
+    [ $((code & 255)) = 110 ] || fail "answer $code is not an n"
+    # Answered by a click on the Y of (Y)es: exactly that character.
+    start msgbox "Save changes?" "(Y)es (N)o"
+    wait_for "(Y)es (N)o"
+    # W = 13: the texts start at column 34 of rows 8 and 9.
+    click 35 9
+    wait_end 0
+    expect_out 89
+    ;;
+line)
+    start line 5 3 20 abc
+    wait_for "abc"
+    text de
+    keys BSpace
+    text x
+    wait_for "abcdx"
+    keys Enter
+    wait_end 0
+    expect_out "5 abcdx"
+    ;;
+menu)
+    start menu 10 5 12 1 One Two Three
+    wait_for "Three"
+    keys Down
+    keys Down
+    keys Enter
+    wait_end 0
+    expect_out 3
+    start menu 10 5 12 1 One Two Three
+    wait_for "Three"
+    click 12 6
+    wait_end 0
+    expect_out 2
+    ;;
+select)
+    start select 5 7 "Pick: " .DAT
+    # The list holds the two .DAT files, not C.TXT.
+    wait_for "║B        ║"
+    screen | grep -qF "║A        ║" || fail "A is not listed"
+    screen | grep -qF "C   " && fail "C.TXT is listed"
+    text 'sub\'
+    wait_for "║X        ║"
+    keys Down
+    wait_for 'sub\X'
+    keys Enter
+    wait_end 0
+    expect_out '5 sub\X.DAT'
+    # A name that does not exist: Reenter, then Exit.
+    start select 5 7 "Pick: " .DAT
+    wait_for "║B        ║"
+    text zz
+    keys Enter
+    wait_for "Sorry, the file does not exist!"
+    text R
+    wait_gone "Sorry, the file does not exist!"
+    screen | grep -qF "Pick:  zz" || fail "the typed name is gone"
+    keys Enter
+    wait_for "Sorry, the file does not exist!"
+    text E
+    wait_end 1
+    expect_out 0
+    ;;
+save)
+    # Over an existing file: c saves, D does not.
+    start save "Save: " .DAT A IN.BIN
+    wait_for "Save: A"
+    keys Enter
+    wait_for "This file already exists!"
+    text c
+    wait_end 0
+    expect_out 1
+    expect_file A.DAT new
+    printf 'old' >"$WORK/dir/A.DAT"
+    start save "Save: " .DAT A IN.BIN
+    wait_for "Save: A"
+    keys Enter
+    wait_for "This file already exists!"
+    text D
+    wait_end 1
+    expect_out 0
+    expect_file A.DAT old
+    ;;
+delete)
+    start delete "Delete: " .DAT ""
+    wait_for "║A        ║"
+    keys Down
+    keys Enter
+    wait_for "Are you sure you want to delete A.DAT"
+    text d
+    wait_end 0
+    expect_out 1
+    expect_file A.DAT "<missing>"
+    expect_file B.DAT bee
+    ;;
+remember)
+    # A load that remembers, then a save that offers the loaded name and
+    # writes over it without a question.
+    start load "Load: " .DAT "" 3 BLOCK.BIN remember save "Save: " .DAT OTHER IN.BIN
+    wait_for "║A        ║"
+    keys Down
+    keys Enter
+    wait_for "Save: A"
+    keys Enter
+    wait_end 0
+    expect_out $'1\n1'
+    expect_file BLOCK.BIN old
+    expect_file A.DAT new
+    screen | grep -qF "already exists" && fail "the save asked"
+    ;;
+*)
+    echo "unknown scenario $SCENARIO"
+    exit 2
+    ;;
+esac
+echo "ok [$SCENARIO]"

@@ -17,13 +17,12 @@ constexpr uint64_t kStickEveryUs = 2000;
 }  // namespace
 
 int TerminalFrontend::TtySource::get(int wait_ms) {
-    if (buf_.empty() && fd_ >= 0) {
+    // What has arrived was read when poll() said so; only the rest of a
+    // sequence that is cut off is waited for here.
+    if (buf_.empty() && fd_ >= 0 && wait_ms > 0) {
+        struct pollfd p = {fd_, POLLIN, 0};
         bool got = false;
-        fill(got);
-        if (!got && wait_ms > 0) {
-            struct pollfd p = {fd_, POLLIN, 0};
-            if (::poll(&p, 1, wait_ms) > 0) fill(got);
-        }
+        if (::poll(&p, 1, wait_ms) > 0) fill(got);
     }
     if (buf_.empty()) return -1;
     int b = buf_.front();
@@ -215,22 +214,22 @@ int TerminalFrontend::frame_wait_ms() const {
 }
 
 void TerminalFrontend::poll(Poll what) {
-    bool arrived = pump(0);
+    bool arrived;
+    if (empty_polls_ < kIdlePolls) {
+        arrived = pump(0);
+    } else {
+        // The program is spinning on input that is not there: wait for some,
+        // or until a frame is due.
+        int wait = kIdleWaitMs;
+        int frame = frame_wait_ms();
+        if (frame >= 0 && frame < wait) wait = frame;
+        arrived = pump(wait);
+    }
     apply(what == POLL_MOUSE);
     present();
     bool waiting = !m_.keyboard.empty() || !keys_.empty() || !mouse_.empty();
-    if (arrived || waiting) {
-        empty_polls_ = 0;
-        return;
-    }
-    if (++empty_polls_ < kIdlePolls) return;
-    // The program is spinning on input that is not there: wait for some.
-    int wait = kIdleWaitMs;
-    int frame = frame_wait_ms();
-    if (frame >= 0 && frame < wait) wait = frame;
-    if (pump(wait)) empty_polls_ = 0;
-    apply(false);
-    present();
+    if (arrived || waiting) empty_polls_ = 0;
+    else ++empty_polls_;
 }
 
 void TerminalFrontend::wait_for_key() {

@@ -28,7 +28,7 @@ public:
     // Empty polls in a row before the front end starts waiting, and how long
     // one wait lasts at most.
     static constexpr int kIdlePolls = 8;
-    static constexpr int kIdleWaitMs = 8;
+    static constexpr int kIdleWaitMs = 20;
     static constexpr uint64_t kFrameUs = 1000000 / 60;
 
     // `terminal` may be without a device: then nothing is shown and no input

@@ -218,6 +218,18 @@ signals)
     expect_given_back
     ;;
 
+resize)
+    start "RF_JOYSTICK=demo" "$TOKEN"
+    wait_text "The joystick Data file is missing!"
+    T resize-window -t rf -x 70 -y 20
+    wait_text "too small"
+    T resize-window -t rf -x 90 -y 30
+    wait_text "The joystick Data file is missing!"
+    expect_at 9 14 "      The joystick Data file is missing!"
+    T send-keys -t rf Escape
+    wait_text "Hit any key to Exit"
+    ;;
+
 terminate)
     start "RF_JOYSTICK=demo" "$TOKEN"
     wait_text "The joystick Data file is missing!"

@@ -108,6 +108,7 @@ bool TerminalFrontend::pump(int wait_ms) {
         int columns = 0, rows = 0;
         term_.size(columns, rows);
         if (columns > 0) presenter_.resize(columns, rows);
+        need_frame_ = true;  // redrawn, or the too-small message shown
         arrived = true;
     }
     if (Terminal::redraw_needed()) {

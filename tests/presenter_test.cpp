@@ -112,9 +112,10 @@ TEST(Presenter, FinalTextKeepsRowsUpToTheLastOneHoldingAnything) {
     const char msg[] = "This program must be run under Rune-Forge!";
     for (int i = 0; msg[i]; ++i) s.cells[20 * 80 + 19 + i] = static_cast<uint16_t>(0x0E00 | msg[i]);
     std::string text = host::final_text(s.cells, Palette::ANSI16);
-    std::string expected;
-    for (int row = 0; row < 20; ++row) expected += "\r\n";
-    expected += "\x1b[0;37;40m" + std::string(19, ' ') + "\x1b[0;93;40m" + msg + "\x1b[0m\r\n";
-    EXPECT_EQ(text, expected);
+    std::string blank_rows;
+    for (int row = 0; row < 20; ++row) blank_rows += "\r\n";
+    EXPECT_EQ(text, blank_rows + "\x1b[0;37;40m" + std::string(19, ' ') + "\x1b[0;93;40m" + msg + "\x1b[0m\r\n");
+    EXPECT_EQ(host::final_text(s.cells, Palette::ANSI16, false), blank_rows + std::string(19, ' ') + msg + "\r\n")
+        << "plain text for a file";
     EXPECT_EQ(host::final_text(blank_screen().cells, Palette::ANSI16), "") << "an empty screen leaves nothing";
 }

@@ -218,7 +218,7 @@ std::string Presenter::frame(const Screen& s) {
     return out;
 }
 
-std::string final_text(const uint16_t* cells, Palette palette) {
+std::string final_text(const uint16_t* cells, Palette palette, bool colours) {
     Presenter p(palette);
     auto blank = [](uint16_t cell) {
         uint8_t c = static_cast<uint8_t>(cell), a = static_cast<uint8_t>(cell >> 8);
@@ -235,7 +235,7 @@ std::string final_text(const uint16_t* cells, Palette palette) {
         int attr = -1;
         for (int column = 0; column < end; ++column) {
             uint8_t a = static_cast<uint8_t>(line[column] >> 8);
-            if (a != attr) out += p.sgr(a), attr = a;
+            if (colours && a != attr) out += p.sgr(a), attr = a;
             append_utf8(out, cp437_to_unicode(static_cast<uint8_t>(line[column])));
         }
         if (attr >= 0) out += "\x1b[0m";

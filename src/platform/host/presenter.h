@@ -72,8 +72,9 @@ private:
 
 // A screen as plain lines for the terminal's ordinary screen after the
 // program ends: rows from the top to the last one holding anything, blank
-// ends of rows left off, colours kept, each line ended by CR LF.
-std::string final_text(const uint16_t* cells, Palette palette);
+// ends of rows left off, colours kept unless `colours` is false, each line
+// ended by CR LF.
+std::string final_text(const uint16_t* cells, Palette palette, bool colours = true);
 
 }  // namespace host
 

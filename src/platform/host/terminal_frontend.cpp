@@ -79,12 +79,15 @@ void TerminalFrontend::finish() {
     if (!started_ || finished_) return;
     finished_ = true;
     if (m_.frontend == this) m_.frontend = nullptr;
-    std::string text = final_text(reinterpret_cast<const uint16_t*>(m_.video.bytes()), presenter_.palette());
+    const uint16_t* page = reinterpret_cast<const uint16_t*>(m_.video.bytes());
+    std::string text = final_text(page, presenter_.palette());
     if (tty_alive_) {
         term_.give_back();
         term_.write_all(text);
     } else if (term_.fd() < 0) {
-        // No terminal at all: the last screen goes to standard output.
+        // No terminal at all: the last screen goes to standard output, as
+        // plain text unless that is a terminal.
+        text = final_text(page, presenter_.palette(), isatty(1) != 0);
         for (std::size_t done = 0; done < text.size();) {
             ssize_t w = ::write(1, text.data() + done, text.size() - done);
             if (w <= 0) break;

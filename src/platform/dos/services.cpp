@@ -227,15 +227,16 @@ int16_t dos_open(const char* path, const char* mode) {
     return static_cast<int16_t>(r.ax);
 }
 
-uint16_t dos_read(int16_t handle, void* buffer, uint16_t count) {
-    if (handle < 0) return 0;
+// Reads (AH 3Fh) or writes (AH 40h) until the whole count has moved, DOS
+// reports an error, or it moves nothing: the end of the file, or a full disk.
+static uint16_t dos_transfer(uint16_t function, int16_t handle, uint16_t buffer, uint16_t count) {
     uint16_t done = 0;
     while (done < count) {
         DosRegs r{};
-        r.ax = 0x3F00;
+        r.ax = function;
         r.bx = static_cast<uint16_t>(handle);
         r.cx = static_cast<uint16_t>(count - done);
-        r.dx = static_cast<uint16_t>(dos_offset(buffer) + done);
+        r.dx = static_cast<uint16_t>(buffer + done);
         dos_int<0x21>(r);
         if (r.carry || r.ax == 0) break;
         done = static_cast<uint16_t>(done + r.ax);
@@ -243,21 +244,15 @@ uint16_t dos_read(int16_t handle, void* buffer, uint16_t count) {
     return done;
 }
 
+uint16_t dos_read(int16_t handle, void* buffer, uint16_t count) {
+    if (handle < 0) return 0;
+    return dos_transfer(0x3F00, handle, dos_offset(buffer), count);
+}
+
 uint16_t dos_write(int16_t handle, const void* buffer, uint16_t count) {
     // A write of 0 bytes would cut the file off at the current position.
     if (handle < 0 || count == 0) return 0;
-    uint16_t done = 0;
-    while (done < count) {
-        DosRegs r{};
-        r.ax = 0x4000;
-        r.bx = static_cast<uint16_t>(handle);
-        r.cx = static_cast<uint16_t>(count - done);
-        r.dx = static_cast<uint16_t>(dos_offset(buffer) + done);
-        dos_int<0x21>(r);
-        if (r.carry || r.ax == 0) break;  // 0 written: the disk is full
-        done = static_cast<uint16_t>(done + r.ax);
-    }
-    return done;
+    return dos_transfer(0x4000, handle, dos_offset(buffer), count);
 }
 
 int16_t dos_close(int16_t handle) {

@@ -27,6 +27,15 @@ void MouseDriver::move_to(int x, int y) {
     clamp();
 }
 
+// Services 7 and 8: CX and DX are the bounds, swapped when reversed; the
+// pointer is pulled inside at once.
+void MouseDriver::set_range(const MouseRegs& r, int& low, int& high) {
+    low = static_cast<int16_t>(r.cx);
+    high = static_cast<int16_t>(r.dx);
+    if (high < low) std::swap(low, high);
+    clamp();
+}
+
 void MouseDriver::call(MouseRegs& r) {
     if (!installed) return;
     switch (r.ax) {
@@ -51,22 +60,12 @@ void MouseDriver::call(MouseRegs& r) {
         y_ = static_cast<int16_t>(r.dx);
         clamp();
         break;
-    case 7: {
-        int lo = static_cast<int16_t>(r.cx), hi = static_cast<int16_t>(r.dx);
-        if (hi < lo) std::swap(lo, hi);
-        min_x_ = lo;
-        max_x_ = hi;
-        clamp();
+    case 7:
+        set_range(r, min_x_, max_x_);
         break;
-    }
-    case 8: {
-        int lo = static_cast<int16_t>(r.cx), hi = static_cast<int16_t>(r.dx);
-        if (hi < lo) std::swap(lo, hi);
-        min_y_ = lo;
-        max_y_ = hi;
-        clamp();
+    case 8:
+        set_range(r, min_y_, max_y_);
         break;
-    }
     default:
         break;
     }

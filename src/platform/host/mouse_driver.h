@@ -41,6 +41,7 @@ public:
 private:
     void reset();
     void clamp();
+    void set_range(const MouseRegs& r, int& low, int& high);
 
     int x_ = 320, y_ = 100;
     uint16_t buttons_ = 0;

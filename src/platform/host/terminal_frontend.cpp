@@ -65,14 +65,7 @@ void TerminalFrontend::start() {
     m_.frontend = this;
     stick_->update(m_.port, now_us() / 1000);
     last_stick_us_ = now_us();
-    if (!tty_alive_) return;
-    term_.take();
-    int columns = 0, rows = 0;
-    term_.size(columns, rows);
-    if (columns > 0) presenter_.resize(columns, rows);
-    presenter_.invalidate();
-    need_frame_ = true;
-    present(true);
+    take_again();
 }
 
 void TerminalFrontend::finish() {

@@ -70,15 +70,16 @@ int16_t menu_list(int16_t x, int16_t y, int16_t w, int16_t n, int16_t start) {
     return static_cast<int16_t>(s + 1);
 }
 
-int16_t menu_bar(int16_t n, int16_t start, int16_t r, ...) {
+int16_t menu_bar(int16_t n, int16_t start, int row, ...) {
     int16_t c[MENU_BAR_MAX + 1];
     if (n < 1) return 0;
     if (n > MENU_BAR_MAX) n = MENU_BAR_MAX;
     va_list ap;
-    va_start(ap, r);
+    va_start(ap, row);
     for (int16_t k = 0; k <= n; ++k) c[k] = static_cast<int16_t>(va_arg(ap, int));
     va_end(ap);
 
+    int16_t r = static_cast<int16_t>(row);
     int16_t s = static_cast<int16_t>(menu_clamp(start, n) - 1);
     int16_t done = 0;
     int16_t mx = 0, my = 0, mb = 0;

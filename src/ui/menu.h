@@ -22,7 +22,8 @@ int16_t menu_list(int16_t x, int16_t y, int16_t w, int16_t n, int16_t start);
 // follow as further int arguments, item k covering columns c(k-1) to c(k) - 1.
 // Ends with Enter, Down or any change of the mouse buttons and returns the
 // item chosen, 1 to n.  The starting item is clamped as for menu_list; n is
-// at most MENU_BAR_MAX, and n below 1 returns 0 at once.
-int16_t menu_bar(int16_t n, int16_t start, int16_t r, ...);
+// at most MENU_BAR_MAX, and n below 1 returns 0 at once.  The row is an int:
+// the argument before the variable ones must not be one that is promoted.
+int16_t menu_bar(int16_t n, int16_t start, int r, ...);
 
 #endif

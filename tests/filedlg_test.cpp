@@ -221,3 +221,26 @@ TEST(PathDelete, JoinsDirectoryAndNameAndReportsWhatHappened) {
     EXPECT_TRUE(b.sm.exists("LONGER.DAT"));
     EXPECT_EQ(b.sm.screen(), b.before);
 }
+
+TEST(FileSave, TheTemporaryFileNeverTakesTheNameOfAFileThatIsThere) {
+    struct Case {
+        const char* target;  // typed, without the extension
+        bool fail;
+    } cases[] = {{"LEVEL", false}, {"LEVEL", true}, {"RFSAVE$$", true}, {"RFSAVE$$", false}};
+    for (const Case& c : cases) {
+        Bench b;
+        file_current_name[0] = '\0';
+        b.sm.write_file("RFSAVE$$.TMP", "mine");
+        b.sm.write_file("RFSAVE$0.TMP", "mine too");
+        b.sm.pc().dos.faults.fail_rename = c.fail;
+        Script s(b.sm);
+        s.then(act::key(host::KEY_ENTER));
+        if (strcmp(c.target, "RFSAVE$$") == 0) s.type("c");  // it exists: overwrite it
+        s.type("e");
+        EXPECT_EQ(file_save("Save: ", ".TMP", c.target, 3, "new"), c.fail ? 0 : 1) << c.target;
+        bool saved_over_it = !c.fail && strcmp(c.target, "RFSAVE$$") == 0;
+        EXPECT_EQ(contents(b.sm, "RFSAVE$$.TMP"), saved_over_it ? "new" : "mine") << c.target;
+        EXPECT_EQ(contents(b.sm, "RFSAVE$0.TMP"), "mine too") << c.target;
+        EXPECT_FALSE(b.sm.exists("RFSAVE$1.TMP")) << c.target;
+    }
+}

@@ -75,6 +75,11 @@ static int16_t file_write_safely(const char* path, uint16_t size, const void* bl
     while (dir > 0 && path[dir - 1] != '\\' && path[dir - 1] != ':') --dir;
     memcpy(temp, path, dir);
     strcpy(temp + dir, FILE_SAVE_TEMP);
+    char* spare = temp + dir + 7;  // the second $
+    for (char digit = '0'; file_exists(temp) || file_same(temp, path); ++digit) {
+        if (digit > '9') return 0;
+        *spare = digit;
+    }
 
     int16_t h = dos_open(temp, "wb");
     if (h < 0) return 0;

@@ -16,8 +16,10 @@ enum {
 // emptied instead, so that no later save takes a cut, different path for it.
 extern char file_current_name[FILE_NAME_MAX + 1];
 
-// The name of the file a save writes first; it replaces the target only once
-// the whole block is written and closed.
+// The name of the file a save writes first, beside the target; it replaces
+// the target only once the whole block is written and closed.  When a file
+// of that name is already there, the $ before the dot becomes 0 to 9 in turn
+// so that no file of the user's is overwritten.
 #define FILE_SAVE_TEMP "RFSAVE$$.TMP"
 
 // Lets the user choose a file of extension `ext` in `dir` and reads `size`

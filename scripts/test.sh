@@ -7,3 +7,5 @@ cd "$(dirname "$0")/.."
 need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev tmux dosbox python3 xvfb xdotool
 cmake --workflow --preset default
 cmake --workflow --preset asan
+# A short fuzzing run of the dialogs.
+scripts/fuzz.sh 30

@@ -289,3 +289,20 @@ TEST(FileSelect, ReturnsZeroWithoutDrawingLowOnRoomOrMemory) {
         ui_alloc_budget = -1;
     }
 }
+
+TEST(FileSelect, BackspaceOverTheDirectoryThenDownRebuildsTheFieldFromThePath) {
+    Bench b;
+    make_files(b.sm);
+    PathBuffer path("SUB\\");
+    std::string after_backspace, after_down;
+    Script(b.sm)
+        .keys({host::KEY_BACKSPACE, host::KEY_BACKSPACE, host::KEY_BACKSPACE})
+        .look([&] { after_backspace = b.sm.text(13, 7, 5); })
+        .then(act::key(host::KEY_DOWN))
+        .look([&] { after_down = b.sm.text(13, 7, 6); })
+        .then(act::key(host::KEY_ENTER));
+    EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 5);
+    EXPECT_EQ(after_backspace, "S    ");
+    EXPECT_EQ(after_down, "SUB\\X ");
+    EXPECT_STREQ(path.get(), "SUB\\X.DAT");
+}

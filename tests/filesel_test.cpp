@@ -306,3 +306,20 @@ TEST(FileSelect, BackspaceOverTheDirectoryThenDownRebuildsTheFieldFromThePath) {
     EXPECT_EQ(after_down, "SUB\\X ");
     EXPECT_STREQ(path.get(), "SUB\\X.DAT");
 }
+
+TEST(FileSelect, AButtonHeldAtTheStartIsWaitedOutBeforeAnythingIsDrawn) {
+    Bench b;
+    make_files(b.sm);
+    PathBuffer path("");
+    b.sm.now(act::buttons(host::MouseDriver::LEFT));
+    bool untouched_while_held = false, drawn_after = false;
+    Script(b.sm, 100, 100)
+        .look([&] { untouched_while_held = b.sm.screen() == b.before; })
+        .then(act::buttons(0))
+        .look([&] { drawn_after = b.sm.text(6, 7, 5) == "Load:"; })
+        .then(act::key(host::KEY_ESC));
+    EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 0);
+    EXPECT_TRUE(untouched_while_held);
+    EXPECT_TRUE(drawn_after);
+    EXPECT_EQ(b.sm.screen(), b.before);
+}

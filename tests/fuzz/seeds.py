@@ -55,7 +55,19 @@ def typed(text):
     return out
 
 
+def many(count):
+    """count .DAT files with names of up to 8 characters."""
+    out = [count]
+    for k in range(count):
+        out += [0x08, 7 | 1 << 3] + [(k * 7 + j) % 36 for j in range(8)]
+    return out
+
+
 SEEDS = {
+    # 140 matching files: the list scrolls by keys and by the pointer pushed
+    # against its ends, and only 99 are listed.
+    "select_many": [5] + many(140) + args(0) + keys(*["down"] * 30)
+    + [0x23, 100, 240, 0x23, 100, 250, 0x23, 100, 40, 0x23, 100, 30] + keys("enter"),
     # Load, remembering, from three directories down: a 39-character path.
     "load_deep": [6 | 0x40] + tree() + args(1 + 4 * 2) + keys("down", "enter"),
     # The selector: a typed directory, then a missing name, Reenter, Exit.

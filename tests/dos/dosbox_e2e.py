@@ -131,10 +131,19 @@ class Machine:
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
-            display = ":" + os.read(read_end, 16).decode().strip()
+            # Xvfb writes the number and its newline separately and dies if
+            # the pipe is gone before the newline: read up to the newline.
+            number = b""
+            while not number.endswith(b"\n"):
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
             os.close(read_end)
-            env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-            env.pop("SDL_VIDEODRIVER", None)
+            display = ":" + number.decode().strip()
+            # x11 and nothing else: when the display cannot be had, SDL would
+            # otherwise fall back to drawing in the terminal, and no window comes.
+            env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="x11")
             log = open(os.path.join(self.dir, "dosbox.log"), "wb")
             # DOSBox now and then fails to open a display that has just
             # come up: start it again until its window shows.
@@ -142,7 +151,7 @@ class Machine:
                 dosbox = subprocess.Popen(self.command(joystick, commands, seconds, extra), env=env,
                                           cwd=self.dir, stdout=log, stderr=subprocess.STDOUT)
                 window = None
-                deadline = time.time() + 5
+                deadline = time.time() + 10
                 while window is None and dosbox.poll() is None and time.time() < deadline:
                     found = subprocess.run(["xdotool", "search", "--name", "DOSBox"], env=env,
                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)

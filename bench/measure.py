@@ -22,7 +22,7 @@ import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-JOYTEST = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/default/joytest")
+JOYTEST = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build/default/joytest")
 TOKEN = sys.argv[2] if len(sys.argv) > 2 else "RF7q2"
 WINDOW = float(sys.argv[3]) if len(sys.argv) > 3 else 5.0
 TICK = os.sysconf("SC_CLK_TCK")

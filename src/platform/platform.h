@@ -126,5 +126,9 @@ void mouse_call(MouseRegs* regs);
 // and the emulated devices), runs it and gives the machine back.  Returns the
 // entry routine's exit status.
 int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv);
+// 1 when somebody at a keyboard and screen can answer the program (on Linux:
+// a terminal can be had), 0 when nothing ever could, so that a program made
+// only of questions can say so instead of waiting for ever.
+int16_t pc_can_ask(void);
 
 #endif

@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "rfdialog: %s\n%s", why, rfdialog_usage);
         return RFD_USAGE;
     }
+    if (!pc_can_ask()) {
+        fprintf(stderr, "rfdialog: no terminal to show the dialogs on (set RF_TTY to a terminal device)\n");
+        return RFD_USAGE;
+    }
     int status = pc_start(rfdialog_main, argc, argv);
     fputs(rfdialog_output(), stdout);
     if (rfdialog_error()[0] != '\0') fprintf(stderr, "rfdialog: %s\n", rfdialog_error());

@@ -364,3 +364,6 @@ void mouse_call(MouseRegs* regs) {
 // Entry: nothing to ready on a real PC.
 
 int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv) { return entry(argc, argv); }
+
+// A PC always has its keyboard and screen.
+int16_t pc_can_ask(void) { return 1; }

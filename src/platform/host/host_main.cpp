@@ -4,6 +4,7 @@
 // program's caller can still capture or redirect those; RF_TTY names another
 // terminal device.  Without any terminal the program still runs, and its last
 // screen goes to standard output as text.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,14 +31,30 @@ void finish_at_exit() {
 
 }  // namespace
 
+namespace {
+
+const char* terminal_path() {
+    const char* tty = std::getenv("RF_TTY");
+    return tty && *tty ? tty : "/dev/tty";
+}
+
+}  // namespace
+
+int16_t pc_can_ask(void) {
+    int fd = ::open(terminal_path(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    bool terminal = isatty(fd) != 0;
+    ::close(fd);
+    return terminal ? 1 : 0;
+}
+
 int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv) {
     host::Machine& m = host::machine();
     m.dos.root = "/";
     m.dos.cwd = ".";
     m.mouse.installed = true;
 
-    const char* tty = std::getenv("RF_TTY");
-    bool have_terminal = g_terminal.open(tty && *tty ? tty : "/dev/tty");
+    bool have_terminal = g_terminal.open(terminal_path());
 
     std::string error;
     std::unique_ptr<host::Stick> stick =

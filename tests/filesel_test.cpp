@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/alloc.h"
 #include "ui/filesel.h"
@@ -183,6 +185,26 @@ TEST(FileSelect, AMissingFileIsReportedAndReenteredOrGivenUp) {
     EXPECT_EQ(message, "Sorry, the file does not exist!|(R)eenter name (E)xit");
     EXPECT_EQ(field, "zz  ") << "the typed name stays, without the extension";
     EXPECT_EQ(b.sm.screen(), b.before);
+}
+
+TEST(FileSelect, AfterTheMissingFileMessageThePointerGoesBackToTheSelectedRow) {
+    // Whether the answer goes back to the dialog or gives it up, the pointer
+    // is put on the middle of the selected row's first cell: column 13, row 9.
+    for (const char* answer : {"R", "e"}) {
+        Bench b;
+        make_files(b.sm);
+        PathBuffer path("");
+        Script s(b.sm);
+        s.type("zz").then(act::key(host::KEY_ENTER)).then([&](host::Machine&) { b.sm.clear_log(); }).type(answer);
+        if (answer[0] == 'R') s.then(act::key(host::KEY_ESC));
+        EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 0) << answer;
+        std::vector<std::pair<int, int>> moves;
+        for (const host::Record& r : b.sm.calls(host::Record::MOUSE_CALL))
+            if (r.in.ax == 4) moves.emplace_back(r.in.cx, r.in.dx);
+        ASSERT_FALSE(moves.empty()) << answer;
+        EXPECT_EQ(moves.back(), std::make_pair(13 * 8 + 4, 9 * 8 + 4)) << answer;
+        EXPECT_EQ(b.sm.screen(), b.before) << answer;
+    }
 }
 
 TEST(FileSelect, ThePointerSelectsAndAClickAccepts) {

@@ -131,8 +131,8 @@ static int16_t fsel_accept(FselDialog* g, const char* ext) {
     } else {
         uint8_t answer = static_cast<uint8_t>(msg_box("Sorry, the file does not exist!", "(R)eenter name (E)xit"));
         if (answer == 'E' || answer == 'e') result = 0;
-    }
-    if (result == -1) {
+        // Whatever the answer, the extension comes off and the pointer goes
+        // back onto the selected row from where the message box left it.
         g->path[g->i] = '\0';
         fsel_pointer_to_selection(g);
     }

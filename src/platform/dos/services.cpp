@@ -90,8 +90,10 @@ ExecBlock exec_block;
 
 bool build_tail(va_list args) {
     unsigned length = 0;
-    va_arg(args, const char*);  // the program's own name is not passed on
-    for (const char* a = va_arg(args, const char*); a != nullptr; a = va_arg(args, const char*)) {
+    // The program's own name is not passed on.  A list that ends at once has
+    // no name either, and nothing after its null pointer may be read.
+    const char* a = va_arg(args, const char*);
+    for (a = a ? va_arg(args, const char*) : nullptr; a != nullptr; a = va_arg(args, const char*)) {
         unsigned n = strlen(a);
         if (length + 1 + n > 126) return false;
         exec_tail[1 + length++] = ' ';

@@ -228,6 +228,10 @@ static void test_programs() {
     static const uint8_t empty[] = {0, 0x0D};
     status = run_program(RUN_WAIT, "rf.exe", "rf.exe", nullptr);
     check("run_program with no arguments", status == 7 && file_is("RFTAIL.BIN", empty, sizeof empty));
+    // A list without even the program's name: the pointer past its end is
+    // not an argument.
+    status = run_program(RUN_WAIT, "RF.EXE", nullptr, "JUNK", nullptr);
+    check("run_program with an empty argument list", status == 7 && file_is("RFTAIL.BIN", empty, sizeof empty));
     check("run_program of a missing program", run_program(RUN_WAIT, "NOSUCH.EXE", "NOSUCH.EXE", nullptr) == -1);
     char longer[130];
     memset(longer, 'x', 125);

@@ -177,6 +177,15 @@ class Machine:
             xvfb.kill()
             xvfb.wait()
 
+    def wait_started(self, dosbox, seconds=10):
+        """Waits for GO.TXT, which the autoexec writes just before the run's
+        first program: DOSBox's own start-up on a loaded machine takes a time
+        that no fixed sleep after its window shows can cover."""
+        deadline = time.time() + seconds
+        while not self.exists("GO.TXT") and dosbox.poll() is None and time.time() < deadline:
+            time.sleep(0.05)
+        expect(self.exists("GO.TXT"), "the autoexec did not reach the run's first program")
+
     def tickrun(self, name):
         """TICKRUN's record: (started, exit status, [screens])."""
         data = self.read(name)
@@ -376,6 +385,7 @@ def case_mouse_click_closes_notice(m, a):
     m.copy("JOYTEST.EXE", "TICKRUN.COM", "RF.EXE")
 
     def click_until_shell(xdotool, window, dosbox):
+        m.wait_started(dosbox)
         time.sleep(1.5)  # the snapshot at tick 15 comes first
         deadline = time.time() + 8
         while not m.exists("RFTAIL.BIN") and dosbox.poll() is None and time.time() < deadline:
@@ -390,7 +400,7 @@ def case_mouse_click_closes_notice(m, a):
             xdotool("mouseup", "1")
             time.sleep(0.4)
 
-    m.run_windowed("none", ["TICKRUN MC.BIN S15 - JOYTEST.EXE " + a.token], click_until_shell)
+    m.run_windowed("none", ["echo go> GO.TXT", "TICKRUN MC.BIN S15 - JOYTEST.EXE " + a.token], click_until_shell)
     started, status, (notice,) = m.tickrun("MC.BIN")
     no_port_texts(notice)
     expect_shell_restarted(m, a.token, status)
@@ -402,12 +412,13 @@ def case_stick_moves(m, a):
     extra = "[sdl]\nmapperfile=%s\n" % os.path.join(CONF, "mapper-stick.txt")
 
     def push_up_left(xdotool, window, dosbox):
+        m.wait_started(dosbox)
         time.sleep(1.5)  # after the snapshot at tick 10
         xdotool("keydown", "--window", window, "Left", "Up", "a")
         dosbox.wait(12)
         xdotool("keyup", "--window", window, "Left", "Up", "a")
 
-    m.run_windowed("2axis", ["TICKRUN SM.BIN S10 S70 K75=011B - JOYTEST.EXE " + a.token], push_up_left,
+    m.run_windowed("2axis", ["echo go> GO.TXT", "TICKRUN SM.BIN S10 S70 K75=011B - JOYTEST.EXE " + a.token], push_up_left,
                    extra=extra)
     started, status, (centred, pushed) = m.tickrun("SM.BIN")
     for s, direction, button1 in ((centred, 0, "Up  "), (pushed, 8, "Down")):

@@ -263,15 +263,14 @@ extern uint8_t __heap_end[];
 
 namespace {
 
-uint16_t* heap_first = nullptr;
-
 uint16_t* heap_next(uint16_t* block) {
     return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(block) + (*block & ~1u));
 }
 
+// One free block over the whole heap; __dos_init runs it before any
+// constructor can allocate.
 void heap_setup() {
-    heap_first = reinterpret_cast<uint16_t*>(__heap_start);
-    *heap_first = static_cast<uint16_t>((__heap_end - __heap_start) & ~1);
+    *reinterpret_cast<uint16_t*>(__heap_start) = static_cast<uint16_t>((__heap_end - __heap_start) & ~1);
 }
 
 }  // namespace
@@ -279,11 +278,10 @@ void heap_setup() {
 extern "C" {
 
 void* malloc(size_t size) {
-    if (heap_first == nullptr) heap_setup();
     uint16_t* end = reinterpret_cast<uint16_t*>(__heap_end);
     if (size == 0 || size > static_cast<size_t>(__heap_end - __heap_start)) return nullptr;
     uint16_t need = static_cast<uint16_t>((size + 1 + 2) & ~1u);
-    for (uint16_t* b = heap_first; b < end; b = heap_next(b)) {
+    for (uint16_t* b = reinterpret_cast<uint16_t*>(__heap_start); b < end; b = heap_next(b)) {
         if (*b & 1) continue;
         for (uint16_t* n = heap_next(b); n < end && !(*n & 1); n = heap_next(b)) {
             *b = static_cast<uint16_t>(*b + *n);
@@ -374,6 +372,7 @@ void dos_find_program_name() {
 }  // namespace
 
 extern "C" void __dos_init(void) {
+    heap_setup();
     for (void (**f)(void) = __init_array_start; f < __init_array_end; ++f) (*f)();
 
     unsigned length = static_cast<uint8_t>(__psp[0x80]);

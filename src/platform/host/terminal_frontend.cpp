@@ -63,8 +63,7 @@ uint64_t TerminalFrontend::now_us() {
 void TerminalFrontend::start() {
     started_ = true;
     m_.frontend = this;
-    stick_->update(m_.port, now_us() / 1000);
-    last_stick_us_ = now_us();
+    update_stick(now_us());
     take_again();
 }
 
@@ -73,14 +72,13 @@ void TerminalFrontend::finish() {
     finished_ = true;
     if (m_.frontend == this) m_.frontend = nullptr;
     const uint16_t* page = reinterpret_cast<const uint16_t*>(m_.video.bytes());
-    std::string text = final_text(page, presenter_.palette());
     if (tty_alive_) {
         term_.give_back();
-        term_.write_all(text);
+        term_.write_all(final_text(page, presenter_.palette()));
     } else if (term_.fd() < 0) {
         // No terminal at all: the last screen goes to standard output, as
         // plain text unless that is a terminal.
-        text = final_text(page, presenter_.palette(), isatty(1) != 0);
+        std::string text = final_text(page, presenter_.palette(), isatty(1) != 0);
         for (std::size_t done = 0; done < text.size();) {
             ssize_t w = ::write(1, text.data() + done, text.size() - done);
             if (w <= 0) break;
@@ -139,11 +137,15 @@ bool TerminalFrontend::pump(int wait_ms) {
     uint64_t now = now_us();
     bool stick_news = stick >= 0 && ready > 0 && fds[stick].revents;
     if (stick_news || now - last_stick_us_ >= kStickEveryUs) {
-        stick_->update(m_.port, now / 1000);
-        last_stick_us_ = now;
+        update_stick(now);
         arrived |= stick_news;
     }
     return arrived;
+}
+
+void TerminalFrontend::update_stick(uint64_t now) {
+    stick_->update(m_.port, now / 1000);
+    last_stick_us_ = now;
 }
 
 void TerminalFrontend::apply(bool mouse_poll) {
@@ -179,11 +181,17 @@ void TerminalFrontend::compose(Screen& s) const {
     s.cursor_visible = true;
 }
 
+int TerminalFrontend::cursor_cell() const {
+    return (m_.cursor_row - 1) * Screen::kColumns + (m_.cursor_column - 1);
+}
+
+int TerminalFrontend::mouse_cell() const {
+    return m_.mouse.cursor_shown() ? (m_.mouse.y() / 8) * Screen::kColumns + m_.mouse.x() / 8 : -1;
+}
+
 bool TerminalFrontend::dirty() const {
     if (need_frame_ || m_.video.generation() != shown_generation_) return true;
-    if ((m_.cursor_row - 1) * 80 + (m_.cursor_column - 1) != shown_cursor_) return true;
-    int mouse = m_.mouse.cursor_shown() ? (m_.mouse.y() / 8) * 80 + m_.mouse.x() / 8 : -1;
-    return mouse != shown_mouse_;
+    return cursor_cell() != shown_cursor_ || mouse_cell() != shown_mouse_;
 }
 
 void TerminalFrontend::present(bool force) {
@@ -193,8 +201,8 @@ void TerminalFrontend::present(bool force) {
     Screen s;
     compose(s);
     shown_generation_ = m_.video.generation();
-    shown_cursor_ = s.cursor_row * 80 + s.cursor_column;
-    shown_mouse_ = m_.mouse.cursor_shown() ? (m_.mouse.y() / 8) * 80 + m_.mouse.x() / 8 : -1;
+    shown_cursor_ = cursor_cell();
+    shown_mouse_ = mouse_cell();
     need_frame_ = false;
     std::string bytes = presenter_.frame(s);
     if (bytes.empty()) return;
@@ -203,11 +211,12 @@ void TerminalFrontend::present(bool force) {
     last_frame_us_ = now;
 }
 
-int TerminalFrontend::frame_wait_ms() const {
-    if (!tty_alive_ || !dirty()) return -1;
+int TerminalFrontend::frame_wait_ms(int wait_ms) const {
+    if (!tty_alive_ || !dirty()) return wait_ms;
     uint64_t since = now_us() - last_frame_us_;
     if (since >= kFrameUs) return 0;
-    return static_cast<int>((kFrameUs - since + 999) / 1000);
+    int frame = static_cast<int>((kFrameUs - since + 999) / 1000);
+    return frame < wait_ms ? frame : wait_ms;
 }
 
 void TerminalFrontend::poll(Poll what) {
@@ -217,10 +226,7 @@ void TerminalFrontend::poll(Poll what) {
     } else {
         // The program is spinning on input that is not there: wait for some,
         // or until a frame is due.
-        int wait = kIdleWaitMs;
-        int frame = frame_wait_ms();
-        if (frame >= 0 && frame < wait) wait = frame;
-        arrived = pump(wait);
+        arrived = pump(frame_wait_ms(kIdleWaitMs));
     }
     apply(what == POLL_MOUSE);
     present();
@@ -230,10 +236,7 @@ void TerminalFrontend::poll(Poll what) {
 }
 
 void TerminalFrontend::wait_for_key() {
-    int wait = kIdleWaitMs;
-    int frame = frame_wait_ms();
-    if (frame >= 0 && frame < wait) wait = frame;
-    pump(wait);
+    pump(frame_wait_ms(kIdleWaitMs));
     apply(false);
     present();
 }
@@ -245,15 +248,11 @@ void TerminalFrontend::delay(uint16_t ms) {
     for (;;) {
         uint64_t now = now_us();
         if (now >= end) break;
-        int wait = static_cast<int>((end - now + 999) / 1000);
-        int frame = frame_wait_ms();
-        if (frame >= 0 && frame < wait) wait = frame;
-        pump(wait);
+        pump(frame_wait_ms(static_cast<int>((end - now + 999) / 1000)));
         apply(false);
         present();
     }
-    stick_->update(m_.port, now_us() / 1000);
-    last_stick_us_ = now_us();
+    update_stick(now_us());
 }
 
 void TerminalFrontend::give_back() {

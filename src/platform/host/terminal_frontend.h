@@ -67,11 +67,17 @@ private:
     // Waits up to `wait_ms` for input, then takes in whatever has come.
     // True when anything arrived.
     bool pump(int wait_ms);
+    void update_stick(uint64_t now_us);
     void apply(bool mouse_poll);
+    // Where the text cursor and the mouse pointer are, as cell indexes (the
+    // pointer -1 while hidden), to tell whether they moved since a frame.
+    int cursor_cell() const;
+    int mouse_cell() const;
     bool dirty() const;
     // Presents when something changed and the frame rate allows it.
     void present(bool force = false);
-    int frame_wait_ms() const;
+    // `wait_ms`, shortened to when the next frame is due.
+    int frame_wait_ms(int wait_ms) const;
     void compose(Screen& s) const;
     void give_back();
     void take_again();

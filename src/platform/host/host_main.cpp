@@ -29,10 +29,6 @@ void finish_at_exit() {
     if (g_frontend) g_frontend->finish();
 }
 
-}  // namespace
-
-namespace {
-
 const char* terminal_path() {
     const char* tty = std::getenv("RF_TTY");
     return tty && *tty ? tty : "/dev/tty";

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "mouse/mouse.h"
 #include "screen/screen.h"
 #include "ui/filedlg.h"
@@ -71,6 +73,7 @@ struct RfdStep {
     const RfdStepKind* kind;
     int argc;
     const char* argv[RFD_MAX_ARGS];
+    long n[4];  // the numbers it uses, filled in by rfd_validate
 };
 
 // Reads the step starting at argv[*at]; moves *at past it.
@@ -123,9 +126,10 @@ static int rfd_dir_ok(const char* dir) {
 
 static int rfd_ext_ok(const char* ext) { return ext[0] == '.' && strlen(ext) <= FILE_EXT_MAX; }
 
-// Checks one step's arguments; fills the numbers it uses into n[].
-static int rfd_validate(const RfdStep* s, long* n, char* why, int why_size) {
+// Checks one step's arguments; fills the numbers it uses into s->n.
+static int rfd_validate(RfdStep* s, char* why, int why_size) {
     const char* name = s->kind->name;
+    long* n = s->n;
 #define RFD_FAIL(...)                                                    \
     do {                                                                 \
         int used = snprintf(why, static_cast<size_t>(why_size), "%s: ", name); \
@@ -195,19 +199,25 @@ static int rfd_validate(const RfdStep* s, long* n, char* why, int why_size) {
 #undef RFD_FAIL
 }
 
-int rfdialog_check(int argc, char** argv, char* why, int why_size) {
+// Reads and checks every step of the command line.
+static int rfd_steps(int argc, char** argv, std::vector<RfdStep>* steps, char* why, int why_size) {
     if (argc < 2) {
         snprintf(why, static_cast<size_t>(why_size), "no step given");
         return RFD_USAGE;
     }
     int at = 1;
     while (at < argc) {
-        RfdStep step;
-        long n[4];
+        RfdStep step = {};
         if (rfd_parse(argc, argv, &at, &step, why, why_size) != 0) return RFD_USAGE;
-        if (rfd_validate(&step, n, why, why_size) != 0) return RFD_USAGE;
+        if (rfd_validate(&step, why, why_size) != 0) return RFD_USAGE;
+        steps->push_back(step);
     }
     return 0;
+}
+
+int rfdialog_check(int argc, char** argv, char* why, int why_size) {
+    std::vector<RfdStep> steps;
+    return rfd_steps(argc, argv, &steps, why, why_size);
 }
 
 // The screen behind the dialogs: a shade pattern, so that shadows and what
@@ -220,12 +230,22 @@ static void rfd_background(void) {
 
 static uint8_t rfd_block[65536];
 
-// Runs one step; RFD_DONE, RFD_GAVE_UP, or RFD_USAGE when a file failed.
+// The answer of a dialog that edits a text: 0 when given up, otherwise the
+// dialog's value and the text.
+static int rfd_answer_text(int16_t r, const char* text) {
+    if (r == 0) {
+        rfd_print("0\n");
+        return RFD_GAVE_UP;
+    }
+    rfd_print("%d %s\n", r, text);
+    return RFD_DONE;
+}
+
+// Runs one checked step; RFD_DONE, RFD_GAVE_UP, or RFD_USAGE when a file
+// failed.
 static int rfd_run(const RfdStep* s) {
     const char* name = s->kind->name;
-    long n[4] = {0, 0, 0, 0};
-    char why[200];
-    rfd_validate(s, n, why, sizeof why);
+    const long* n = s->n;
 
     if (strcmp(name, "msgbox") == 0) {
         rfd_print("%u\n", static_cast<unsigned>(msg_box(s->argv[0], s->argv[1])));
@@ -237,12 +257,7 @@ static int rfd_run(const RfdStep* s) {
         snprintf(text, sizeof text, "%s", s->argc > 3 + input ? s->argv[3 + input] : "");
         int16_t x = static_cast<int16_t>(n[0]), y = static_cast<int16_t>(n[1]), m = static_cast<int16_t>(n[2]);
         int16_t r = input ? input_box(x, y, m, s->argv[3], text) : line_input(x, y, m, text);
-        if (r == 0) {
-            rfd_print("0\n");
-            return RFD_GAVE_UP;
-        }
-        rfd_print("%d %s\n", r, text);
-        return RFD_DONE;
+        return rfd_answer_text(r, text);
     }
     if (strcmp(name, "menu") == 0) {
         int16_t x = static_cast<int16_t>(n[0]), y = static_cast<int16_t>(n[1]), w = static_cast<int16_t>(n[2]);
@@ -280,12 +295,7 @@ static int rfd_run(const RfdStep* s) {
         char path[FSEL_PATH_MAX + FILE_EXT_MAX + 1];
         snprintf(path, sizeof path, "%s", s->argc > 4 ? s->argv[4] : "");
         int16_t r = file_select(static_cast<int16_t>(n[0]), static_cast<int16_t>(n[1]), s->argv[2], s->argv[3], path);
-        if (r == 0) {
-            rfd_print("0\n");
-            return RFD_GAVE_UP;
-        }
-        rfd_print("%d %s\n", r, path);
-        return RFD_DONE;
+        return rfd_answer_text(r, path);
     }
     if (strcmp(name, "load") == 0) {
         uint16_t size = static_cast<uint16_t>(n[0]);
@@ -326,13 +336,11 @@ int rfdialog_main(int argc, char** argv) {
     rfd_out[0] = '\0';
     rfd_out_len = 0;
     rfd_err[0] = '\0';
-    if (rfdialog_check(argc, argv, rfd_err, sizeof rfd_err) != 0) return RFD_USAGE;
+    std::vector<RfdStep> steps;
+    if (rfd_steps(argc, argv, &steps, rfd_err, sizeof rfd_err) != 0) return RFD_USAGE;
     mouse_init();
     rfd_background();
-    int at = 1;
-    while (at < argc) {
-        RfdStep step;
-        rfd_parse(argc, argv, &at, &step, rfd_err, sizeof rfd_err);
+    for (const RfdStep& step : steps) {
         // The menus leave the pointer confined to their items: each step
         // starts with the mouse free over the whole screen.
         mouse_limit(0, 0, 640, 400);

@@ -20,12 +20,13 @@ bool SdlStick::start() {
     return true;
 }
 
+void SdlStick::stand_in(GamePort& port, uint64_t now_ms) {
+    if (fallback_) fallback_->update(port, now_ms);
+    else port.detach();
+}
+
 void SdlStick::update(GamePort& port, uint64_t now_ms) {
-    if (!started_) {
-        if (fallback_) fallback_->update(port, now_ms);
-        else port.detach();
-        return;
-    }
+    if (!started_) return stand_in(port, now_ms);
     SDL_JoystickUpdate();  // reads the devices and looks for new ones
     if (joystick_ && !SDL_JoystickGetAttached(joystick_)) {
         SDL_JoystickClose(joystick_);
@@ -35,11 +36,7 @@ void SdlStick::update(GamePort& port, uint64_t now_ms) {
         joystick_ = SDL_JoystickOpen(0);
         if (joystick_) SDL_JoystickUpdate();
     }
-    if (!joystick_) {
-        if (fallback_) fallback_->update(port, now_ms);
-        else port.detach();
-        return;
-    }
+    if (!joystick_) return stand_in(port, now_ms);
     int x = SDL_JoystickNumAxes(joystick_) > 0 ? SDL_JoystickGetAxis(joystick_, 0) : 0;
     int y = SDL_JoystickNumAxes(joystick_) > 1 ? SDL_JoystickGetAxis(joystick_, 1) : 0;
     unsigned buttons = 0;

@@ -22,6 +22,9 @@ public:
     bool has_stick() const { return joystick_ != nullptr; }
 
 private:
+    // While no joystick is there: the fallback stick, or an empty port.
+    void stand_in(GamePort& port, uint64_t now_ms);
+
     bool started_ = false;
     _SDL_Joystick* joystick_ = nullptr;
     std::unique_ptr<Stick> fallback_;

@@ -16,12 +16,13 @@ int StringSource::get(int) {
 }
 
 uint16_t mouse_buttons_after(const InputEvent& e, uint16_t before) {
-    static const uint16_t kBit[4] = {1, 4, 2, 0};  // left, middle, right, none
+    static const uint16_t kBit[3] = {1, 4, 2};  // left, middle, right
     if (e.wheel) return before;
-    uint16_t bit = kBit[e.button & 3];
-    if (e.release) return e.button == 3 ? 0 : static_cast<uint16_t>(before & ~bit);
-    if (e.motion) return e.button == 3 ? 0 : static_cast<uint16_t>(before | bit);
-    return static_cast<uint16_t>(before | bit);
+    // A release or a move with no button held: none is down any more.
+    int button = e.button & 3;
+    if (button == 3) return e.release || e.motion ? 0 : before;
+    uint16_t bit = kBit[button];
+    return static_cast<uint16_t>(e.release ? before & ~bit : before | bit);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the dialog fuzzer (fuzz preset: clang, libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs it for the given number of seconds
-# (default 30) from the seed inputs, in a corpus folder of its own.  Fails
+# (default 30) from the seed inputs, in a corpus folder of its own (a
+# temporary one, removed afterwards, unless CORPUS is given).  Fails
 # on a finding; a crashing input is left in build/fuzz/findings.
 #
 #   scripts/fuzz.sh [SECONDS] [CORPUS]
@@ -10,7 +11,12 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages cmake ninja-build clang libclang-rt-14-dev libsdl2-dev python3
 seconds=${1:-30}
-corpus=${2:-$(mktemp -d)}
+if [ -n "${2:-}" ]; then
+    corpus=$2
+else
+    corpus=$(mktemp -d)
+    trap 'rm -rf "$corpus"' EXIT
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 python3 tests/fuzz/seeds.py "$corpus"

@@ -282,7 +282,9 @@ def no_port_texts(screen):
 
 def case_selftest(m, a):
     m.copy("SELFTEST.COM", "STUFFKEY.COM", "RF.EXE")
-    m.run("none", ["STUFFKEY 011B 4800", "SELFTEST one  two"], seconds=25)
+    drive_d = os.path.join(m.dir, "DRIVED")
+    os.makedirs(drive_d, exist_ok=True)
+    m.run("none", ['mount d "%s" > NUL' % drive_d, "STUFFKEY 011B 4800", "SELFTEST one  two"], seconds=25)
     report = m.read("SELFTEST.TXT").decode("ascii", "replace")
     print(report)
     expect("FAIL" not in report, "the self-test failed")

@@ -266,24 +266,32 @@ int16_t dos_close(int16_t handle) {
     return r.carry ? -1 : 0;
 }
 
-int16_t dos_rename(const char* from, const char* to) {
-    if (from == nullptr || to == nullptr) return -1;
-    // DOS refuses to rename onto an existing file.  The old file is removed
-    // only once the source is known to be there, so a failed rename never
-    // costs the file that was to be replaced.
+// Whether a path names an existing file that is neither a directory nor a
+// volume label.
+static bool dos_plain_file(const char* path) {
     DosRegs r{};
     r.ax = 0x4300;
-    r.dx = dos_offset(from);
+    r.dx = dos_offset(path);
     dos_int<0x21>(r);
-    if (r.carry || (r.cx & (FA_DIRECTORY | FA_LABEL))) return -1;
+    return !r.carry && !(r.cx & (FA_DIRECTORY | FA_LABEL));
+}
+
+int16_t dos_rename(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr) return -1;
+    // DOS refuses to rename onto an existing file, answering "access
+    // denied".  The old file is removed only for that answer, and only once
+    // both the source and the target are known to be plain files, so a
+    // rename that fails for any other reason (another drive, a missing
+    // directory) never costs the file that was to be replaced.
+    if (!dos_plain_file(from)) return -1;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        r = DosRegs{};
+        DosRegs r{};
         r.ax = 0x5600;
         r.dx = dos_offset(from);
         r.di = dos_offset(to);
         dos_int<0x21>(r);
         if (!r.carry) return 0;
-        if (attempt == 0 && delete_file(to) != 0) return -1;
+        if (attempt > 0 || r.ax != 5 || !dos_plain_file(to) || delete_file(to) != 0) return -1;
     }
     return -1;
 }

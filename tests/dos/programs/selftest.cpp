@@ -158,6 +158,15 @@ static void test_files() {
                                             dos_open("ST1.TMP", "rb") == -1);
     check("rename of a missing file keeps the target",
           dos_rename("ST1.TMP", "ST2.TMP") == -1 && file_is("ST2.TMP", record, sizeof record));
+    // D: is a second folder mounted for the self-test: DOS cannot rename
+    // across drives, and that failure must not cost the file over there.
+    write_file("D:\\ST4.TMP", "keep", 4);
+    write_file("ST5.TMP", "new", 3);
+    check("rename onto another drive fails and keeps its target",
+          dos_rename("ST5.TMP", "D:\\ST4.TMP") == -1 && file_is("D:\\ST4.TMP", "keep", 4) &&
+              file_is("ST5.TMP", "new", 3));
+    delete_file("D:\\ST4.TMP");
+    delete_file("ST5.TMP");
     check("delete", delete_file("ST2.TMP") == 0 && delete_file("ST2.TMP") == -1 && delete_file("ST3.TMP") == 0);
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -30,6 +31,7 @@ struct Pty {
     std::mutex lock;
     std::string seen;
     std::atomic<bool> stop{false};
+    std::atomic<bool> paused{false};  // the emulator stops reading: output backs up
     std::thread reader;
 
     Pty() {
@@ -43,6 +45,10 @@ struct Pty {
         close(s);
         reader = std::thread([this] {
             while (!stop) {
+                if (paused) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
                 struct pollfd p = {master, POLLIN, 0};
                 if (::poll(&p, 1, 10) <= 0) continue;
                 char buf[4096];
@@ -171,5 +177,50 @@ TEST(TerminalFrontend, EmptyPollsTurnIntoWaitsThatAKeyEnds) {
     // The latency itself is measured by bench/measure.py; a loaded machine
     // must not fail this, so it only checks that the key ends the waiting.
     EXPECT_LT(waited, std::chrono::seconds(2)) << "a wait ends when the key comes";
+    fe.finish();
+}
+
+TEST(TerminalFrontend, AFrameTheTerminalDidNotTakeIsDrawnAgainInFull) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    host::TerminalFrontend fe(host::machine(), term, host::Palette::ANSI16, nullptr);
+    fe.start();
+    uint8_t blank[2] = {' ', 0x07};
+    vid_store(4 * 160 + 20 * 2, blank, 2);
+    delay_ms(20);
+    pty.take_output();
+
+    // The terminal stops reading and its buffer fills up.
+    pty.paused = true;
+    int filler = open(pty.slave.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    std::string junk(4096, 'x');
+    // The kernel moves what was written on in the background: fill until
+    // even a single byte stays refused a while later.
+    for (int tries = 0; tries < 100; ++tries) {
+        for (std::size_t chunk = junk.size(); chunk > 0; chunk /= 2)
+            while (write(filler, junk.data(), chunk) > 0) {
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (write(filler, "x", 1) < 0 && errno == EAGAIN) break;
+    }
+    close(filler);
+
+    // A change that cannot be written: the front end gives up on it.
+    uint8_t cell[2] = {0xCB, 0x1E};
+    vid_store(4 * 160 + 20 * 2, cell, 2);
+    auto t0 = std::chrono::steady_clock::now();
+    delay_ms(20);
+    ASSERT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500)) << "the write did not wait";
+
+    // Reading again: the next frame redraws the whole screen, the change
+    // included, although the video memory has not changed since.
+    pty.paused = false;
+    pty.take_output();
+    delay_ms(40);
+    std::string again = pty.take_output();
+    EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << "a full redraw";
+    EXPECT_NE(again.find("\xe2\x95\xa6"), std::string::npos) << "the change that was lost";
     fe.finish();
 }

@@ -33,7 +33,9 @@ const char kLeave[] =
     "\x1b[0m\x1b[?7h\x1b[?25h"
     "\x1b[?1049l";
 
-void raw_write(const char* s, size_t n) {
+// True when everything was written; false when the terminal failed or
+// stayed busy for a second.
+bool raw_write(const char* s, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(g_fd, s, n);
         if (w > 0) {
@@ -43,11 +45,12 @@ void raw_write(const char* s, size_t n) {
             continue;
         } else if (w < 0 && errno == EAGAIN) {
             struct pollfd p = {g_fd, POLLOUT, 0};
-            if (::poll(&p, 1, 1000) <= 0) return;
+            if (::poll(&p, 1, 1000) <= 0) return false;
         } else {
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 // Async-signal-safe: tcsetattr and write only.
@@ -175,8 +178,9 @@ void Terminal::size(int& columns, int& rows) const {
     }
 }
 
-void Terminal::write_all(const std::string& bytes) const {
-    if (fd_ >= 0 && !bytes.empty()) raw_write(bytes.data(), bytes.size());
+bool Terminal::write_all(const std::string& bytes) const {
+    if (fd_ < 0) return false;
+    return bytes.empty() || raw_write(bytes.data(), bytes.size());
 }
 
 int Terminal::wake_fd() {

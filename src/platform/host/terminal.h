@@ -25,8 +25,9 @@ public:
     // Columns and rows; 0, 0 when the device will not say.
     void size(int& columns, int& rows) const;
 
-    // Writes everything, waiting while the terminal is busy.
-    void write_all(const std::string& bytes) const;
+    // Writes everything, waiting while the terminal is busy; false when not
+    // all of it got there (an error, or busy for a second).
+    bool write_all(const std::string& bytes) const;
 
     // A descriptor that becomes readable when a signal asks the front end to
     // look again (a resize, or the terminal taken back after a stop).

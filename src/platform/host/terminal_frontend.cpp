@@ -206,7 +206,12 @@ void TerminalFrontend::present(bool force) {
     need_frame_ = false;
     std::string bytes = presenter_.frame(s);
     if (bytes.empty()) return;
-    term_.write_all(bytes);
+    if (!term_.write_all(bytes)) {
+        // What the terminal shows is no longer what the presenter thinks:
+        // the next frame draws everything again.
+        presenter_.invalidate();
+        need_frame_ = true;
+    }
     bytes_written_ += bytes.size();
     last_frame_us_ = now;
 }

@@ -17,6 +17,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (DOSBox, Xvfb or xdotool missing).
 """
 import argparse
 import os
+import signal
 import shutil
 import struct
 import subprocess
@@ -26,6 +27,16 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONF = os.path.join(HERE, "conf")
 PAGE = 4000
+
+
+def stop_group(process):
+    """Ends a process started in a session of its own, with all it started."""
+    if process.poll() is None:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    process.wait()
 
 
 class Failure(Exception):
@@ -148,8 +159,11 @@ class Machine:
             # DOSBox now and then fails to open a display that has just
             # come up: start it again until its window shows.
             for attempt in range(5):
+                # A session of its own: `timeout` and DOSBox under it go
+                # together when an attempt is given up.
                 dosbox = subprocess.Popen(self.command(joystick, commands, seconds, extra), env=env,
-                                          cwd=self.dir, stdout=log, stderr=subprocess.STDOUT)
+                                          cwd=self.dir, stdout=log, stderr=subprocess.STDOUT,
+                                          start_new_session=True)
                 window = None
                 deadline = time.time() + 10
                 while window is None and dosbox.poll() is None and time.time() < deadline:
@@ -160,8 +174,7 @@ class Machine:
                     time.sleep(0.1)
                 if window:
                     break
-                dosbox.kill()
-                dosbox.wait()
+                stop_group(dosbox)
             expect(window, "DOSBox did not open its window")
 
             def xdotool(*args):
@@ -170,8 +183,9 @@ class Machine:
 
             try:
                 drive(xdotool, window, dosbox)
-            finally:
                 status = dosbox.wait(seconds + 5)
+            finally:
+                stop_group(dosbox)
             expect(status != 124, "DOSBox did not finish within %d s" % seconds)
         finally:
             xvfb.kill()

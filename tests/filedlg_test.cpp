@@ -6,7 +6,7 @@
 
 #include "ui/filedlg.h"
 #include "ui/window.h"
-#include "ui_script.h"
+#include "support/ui_script.h"
 
 using uitest::Bench;
 using uitest::Script;
@@ -24,7 +24,7 @@ TEST(FileLoad, ReadsTheChosenFileAndRemembersItOnlyWhenAsked) {
         strcpy(file_current_name, "OLD.DAT");
         b.sm.write_file("LEVEL.DAT", "abc");  // shorter than the block
         char block[6] = "xxxxx";
-        Script(b.sm).type("level").then(act::key(host::KEY_ENTER));
+        Script(b.sm).type("level").then(act::key(KEY_ENTER));
         EXPECT_EQ(file_load("Load: ", ".DAT", "", 5, block, static_cast<int16_t>(remember)), 1);
         EXPECT_STREQ(block, "abcxx") << "the rest of the block keeps its bytes";
         EXPECT_STREQ(file_current_name, remember ? "level.DAT" : "OLD.DAT");
@@ -38,7 +38,7 @@ TEST(FileLoad, GivingUpLeavesBlockAndNameAndAPathTooLongIsNotRemembered) {
         strcpy(file_current_name, "OLD.DAT");
         b.sm.write_file("A.DAT", "abc");
         char block[4] = "xyz";
-        Script(b.sm).then(act::key(host::KEY_ESC));
+        Script(b.sm).then(act::key(KEY_ESC));
         EXPECT_EQ(file_load("Load: ", ".DAT", "", 3, block, 1), 0);
         EXPECT_STREQ(block, "xyz");
         EXPECT_STREQ(file_current_name, "OLD.DAT");
@@ -49,7 +49,7 @@ TEST(FileLoad, GivingUpLeavesBlockAndNameAndAPathTooLongIsNotRemembered) {
         fs::create_directories(b.sm.host_path("ABCDEFGH/ABCDEFGH/ABCDEFGH"));
         b.sm.write_file("ABCDEFGH/ABCDEFGH/ABCDEFGH/LONGNAME.DAT", "q");
         char block[2] = "";
-        Script(b.sm).keys({host::KEY_DOWN, host::KEY_ENTER});
+        Script(b.sm).keys({KEY_DOWN, KEY_ENTER});
         EXPECT_EQ(file_load("", ".DAT", "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\", 1, block, 1), 1);
         EXPECT_STREQ(block, "q");
         EXPECT_STREQ(file_current_name, "") << "39 characters: forgotten, not cut into another path";
@@ -71,7 +71,7 @@ TEST(FileSave, OffersTheCurrentOrDefaultNameWithoutItsExtension) {
         Bench b;
         strcpy(file_current_name, c.current);
         std::string offered;
-        Script(b.sm).look([&] { offered = b.sm.text(15, 7, 12); }).then(act::key(host::KEY_ESC));
+        Script(b.sm).look([&] { offered = b.sm.text(15, 7, 12); }).then(act::key(KEY_ESC));
         EXPECT_EQ(file_save("Save level: ", ".DAT", c.default_name, 1, "x"), 0);
         EXPECT_EQ(offered, std::string(c.offered) + std::string(12 - strlen(c.offered), ' ')) << c.default_name;
         EXPECT_STREQ(file_current_name, c.current);
@@ -82,7 +82,7 @@ TEST(FileSave, OffersTheCurrentOrDefaultNameWithoutItsExtension) {
 TEST(FileSave, WritesTheBlockAndSavesBackToTheCurrentNameWithoutAsking) {
     Bench b;
     file_current_name[0] = '\0';
-    Script(b.sm).then(act::key(host::KEY_ENTER));
+    Script(b.sm).then(act::key(KEY_ENTER));
     EXPECT_EQ(file_save("Save: ", ".DAT", "LEVEL", 4, "abcd"), 1);
     EXPECT_EQ(contents(b.sm, "LEVEL.DAT"), "abcd");
     EXPECT_STREQ(file_current_name, "LEVEL.DAT");
@@ -92,9 +92,9 @@ TEST(FileSave, WritesTheBlockAndSavesBackToTheCurrentNameWithoutAsking) {
     strcpy(file_current_name, "level.dat");
     bool asked = false;
     Script(b.sm, b.sm.polls() + 50)
-        .then(act::key(host::KEY_ENTER))
+        .then(act::key(KEY_ENTER))
         .look([&] { asked = b.sm.text(8, 8, 4) == "This"; })
-        .then(act::key(host::KEY_ESC));
+        .then(act::key(KEY_ESC));
     EXPECT_EQ(file_save("Save: ", ".DAT", "OTHER", 2, "zz"), 1);
     EXPECT_FALSE(asked);
     EXPECT_EQ(contents(b.sm, "LEVEL.DAT"), "zz");
@@ -111,8 +111,8 @@ TEST(FileSave, TheOverwriteQuestionSavesOnlyOnC) {
         {"C", [](Script& s) { s.type("C"); }, true},
         {"click on the C", [](Script& s) { s.click(10, 9); }, true},
         {"D", [](Script& s) { s.type("D"); }, false},
-        {"Enter", [](Script& s) { s.then(act::key(host::KEY_ENTER)); }, false},
-        {"Esc", [](Script& s) { s.then(act::key(host::KEY_ESC)); }, false},
+        {"Enter", [](Script& s) { s.then(act::key(KEY_ENTER)); }, false},
+        {"Esc", [](Script& s) { s.then(act::key(KEY_ESC)); }, false},
         {"click on the o of Continue", [](Script& s) { s.click(11, 9); }, false},
     };
     for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST(FileSave, TheOverwriteQuestionSavesOnlyOnC) {
         b.sm.write_file("LEVEL.DAT", "old");
         std::string question;
         Script s(b.sm);
-        s.then(act::key(host::KEY_ENTER)).look([&] { question = b.sm.text(9, 8, 63) + "|" + b.sm.text(9, 9, 32); });
+        s.then(act::key(KEY_ENTER)).look([&] { question = b.sm.text(9, 8, 63) + "|" + b.sm.text(9, 9, 32); });
         c.answer(s);
         EXPECT_EQ(file_save("Save: ", ".DAT", "LEVEL", 3, "new"), c.saved ? 1 : 0) << c.name;
         EXPECT_EQ(question, "This file already exists! Saving now will destroy the old file!|"
@@ -135,25 +135,25 @@ TEST(FileSave, TheOverwriteQuestionSavesOnlyOnC) {
 TEST(FileSave, AFailedSaveKeepsTheOldFileAndOffersExitOrRetry) {
     struct Case {
         const char* name;
-        std::function<void(host::DosFaults&)> fault;
+        std::function<void(host::FileFaults&)> fault;
     } cases[] = {
-        {"disk full", [](host::DosFaults& f) { f.write_budget = 2; }},
-        {"cannot create", [](host::DosFaults& f) { f.fail_create = true; }},
-        {"close fails", [](host::DosFaults& f) { f.fail_close = true; }},
-        {"rename fails", [](host::DosFaults& f) { f.fail_rename = true; }},
+        {"disk full", [](host::FileFaults& f) { f.write_budget = 2; }},
+        {"cannot create", [](host::FileFaults& f) { f.fail_create = true; }},
+        {"close fails", [](host::FileFaults& f) { f.fail_close = true; }},
+        {"rename fails", [](host::FileFaults& f) { f.fail_rename = true; }},
     };
     for (const Case& c : cases) {
         for (bool retry : {false, true}) {
             Bench b;
             strcpy(file_current_name, "LEVEL.DAT");
             b.sm.write_file("LEVEL.DAT", "old");
-            c.fault(b.sm.pc().dos.faults);
+            c.fault(b.sm.pc().files.faults);
             std::string message;
             Script s(b.sm);
-            s.then(act::key(host::KEY_ENTER)).look([&] { message = b.sm.text(33, 8, 15) + "|" + b.sm.text(33, 9, 14); });
+            s.then(act::key(KEY_ENTER)).look([&] { message = b.sm.text(33, 8, 15) + "|" + b.sm.text(33, 9, 14); });
             if (retry) {
                 // The disk comes back while the message is up; R tries again.
-                s.then([](host::Machine& m) { m.dos.faults = host::DosFaults(); }).type("r");
+                s.then([](host::Machine& m) { m.files.faults = host::FileFaults(); }).type("r");
             } else {
                 s.type("e");
             }
@@ -161,7 +161,7 @@ TEST(FileSave, AFailedSaveKeepsTheOldFileAndOffersExitOrRetry) {
             EXPECT_EQ(message, "Unable to Save!|(E)xit (R)etry") << c.name;
             EXPECT_EQ(contents(b.sm, "LEVEL.DAT"), retry ? "fresh" : "old") << c.name;
             EXPECT_FALSE(b.sm.exists(FILE_SAVE_TEMP)) << c.name;
-            EXPECT_EQ(b.sm.pc().dos.open_handles(), 0) << c.name;
+            EXPECT_EQ(b.sm.pc().files.open_handles(), 0) << c.name;
             EXPECT_EQ(b.sm.screen(), b.before);
         }
     }
@@ -171,9 +171,9 @@ TEST(FileSave, ASavedPathTooLongForTheNameIsForgottenSoTheNextSaveAsks) {
     Bench b;
     fs::create_directories(b.sm.host_path("ABCDEFGH/ABCDEFGH/ABCDEFGH"));
     strcpy(file_current_name, "OLD.DAT");
-    Script(b.sm).keys({host::KEY_BACKSPACE, host::KEY_BACKSPACE, host::KEY_BACKSPACE})
+    Script(b.sm).keys({KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE})
         .type("ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\XY")
-        .then(act::key(host::KEY_ENTER));
+        .then(act::key(KEY_ENTER));
     EXPECT_EQ(file_save("Save: ", ".DAT", "", 2, "hi"), 1);
     EXPECT_EQ(contents(b.sm, "ABCDEFGH/ABCDEFGH/ABCDEFGH/XY.DAT"), "hi");
     EXPECT_STREQ(file_current_name, "");
@@ -191,7 +191,7 @@ TEST(FileDelete, AsksWithThePathAndDeletesOnlyOnD) {
         strcpy(file_current_name, "A.DAT");
         std::string question;
         Script(b.sm)
-            .keys({host::KEY_DOWN, host::KEY_ENTER})
+            .keys({KEY_DOWN, KEY_ENTER})
             .look([&] { question = b.sm.text(22, 8, 37) + "|" + b.sm.text(22, 9, 27); })
             .type(c.answer);
         EXPECT_EQ(file_delete("Delete: ", ".DAT", ""), c.deleted ? 1 : 0) << c.answer;
@@ -232,9 +232,9 @@ TEST(FileSave, TheTemporaryFileNeverTakesTheNameOfAFileThatIsThere) {
         file_current_name[0] = '\0';
         b.sm.write_file("RFSAVE$$.TMP", "mine");
         b.sm.write_file("RFSAVE$0.TMP", "mine too");
-        b.sm.pc().dos.faults.fail_rename = c.fail;
+        b.sm.pc().files.faults.fail_rename = c.fail;
         Script s(b.sm);
-        s.then(act::key(host::KEY_ENTER));
+        s.then(act::key(KEY_ENTER));
         if (strcmp(c.target, "RFSAVE$$") == 0) s.type("c");  // it exists: overwrite it
         s.type("e");
         EXPECT_EQ(file_save("Save: ", ".TMP", c.target, 3, "new"), c.fail ? 0 : 1) << c.target;

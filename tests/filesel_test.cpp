@@ -10,7 +10,7 @@
 #include "ui/alloc.h"
 #include "ui/filesel.h"
 #include "ui/window.h"
-#include "ui_script.h"
+#include "support/ui_script.h"
 
 using uitest::Bench;
 using uitest::Script;
@@ -99,14 +99,14 @@ TEST(FileSelect, LayoutListAndChoiceByKeys) {
             EXPECT_EQ(win_depth, 2);
             drawn = true;
         })
-        .keys({host::KEY_DOWN, host::KEY_DOWN})
+        .keys({KEY_DOWN, KEY_DOWN})
         .look([&] {
             EXPECT_EQ(b.sm.text(13, 7, 3), "B  ");
             EXPECT_EQ(b.sm.attr(13, 7), 0x1F);
             EXPECT_TRUE(b.sm.attrs_are(13, 11, 9, 0x14));
             EXPECT_EQ(b.sm.pc().cursor_column, 15);
         })
-        .keys({host::KEY_DOWN, host::KEY_UP, host::KEY_ENTER});
+        .keys({KEY_DOWN, KEY_UP, KEY_ENTER});
     EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 1);
     EXPECT_TRUE(drawn);
     EXPECT_STREQ(path.get(), "A.DAT");
@@ -127,9 +127,9 @@ TEST(FileSelect, TypedBackslashMovesTheListToThatDirectory) {
             EXPECT_EQ(b.sm.text(17, 11, 1), "Y");
             EXPECT_EQ(b.sm.screen()[10 * 160 + 13 * 2], b.before[10 * 160 + 13 * 2]) << "the old list is gone";
         })
-        .then(act::key(host::KEY_DOWN))
+        .then(act::key(KEY_DOWN))
         .look([&] { EXPECT_EQ(b.sm.text(13, 7, 6), "sub\\X "); })
-        .then(act::key(host::KEY_ENTER));
+        .then(act::key(KEY_ENTER));
     EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 5);
     EXPECT_STREQ(path.get(), "sub\\X.DAT");
     EXPECT_EQ(b.sm.screen(), b.before);
@@ -160,7 +160,7 @@ TEST(FileSelect, RefusedBackslashesAreTakenBack) {
             field = b.sm.text(13, 7, 6);
             list = b.sm.text(13, 10, 9) + b.sm.text(17, 10, 5);
         });
-        s.then(act::type("Q")).then(act::key(host::KEY_ESC));
+        s.then(act::type("Q")).then(act::key(KEY_ESC));
         EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 0) << c.typed;
         EXPECT_EQ(message, c.message ? "This directory doesn't exist!" : "") << c.typed;
         EXPECT_EQ(field.substr(0, strlen(c.field)), c.field) << c.typed;
@@ -175,11 +175,11 @@ TEST(FileSelect, AMissingFileIsReportedAndReenteredOrGivenUp) {
     std::string message, field;
     Script(b.sm)
         .type("zz")
-        .then(act::key(host::KEY_ENTER))
+        .then(act::key(KEY_ENTER))
         .look([&] { message = b.sm.text(25, 8, 31) + "|" + b.sm.text(25, 9, 21); })
         .type("R")
         .look([&] { field = b.sm.text(13, 7, 4); })
-        .then(act::key(host::KEY_ENTER))
+        .then(act::key(KEY_ENTER))
         .type("e");
     EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 0);
     EXPECT_EQ(message, "Sorry, the file does not exist!|(R)eenter name (E)xit");
@@ -195,8 +195,8 @@ TEST(FileSelect, AfterTheMissingFileMessageThePointerGoesBackToTheSelectedRow) {
         make_files(b.sm);
         PathBuffer path("");
         Script s(b.sm);
-        s.type("zz").then(act::key(host::KEY_ENTER)).then([&](host::Machine&) { b.sm.clear_log(); }).type(answer);
-        if (answer[0] == 'R') s.then(act::key(host::KEY_ESC));
+        s.type("zz").then(act::key(KEY_ENTER)).then([&](host::Machine&) { b.sm.clear_log(); }).type(answer);
+        if (answer[0] == 'R') s.then(act::key(KEY_ESC));
         EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 0) << answer;
         std::vector<std::pair<int, int>> moves;
         for (const host::Record& r : b.sm.calls(host::Record::MOUSE_CALL))
@@ -233,8 +233,8 @@ TEST(FileSelect, AClickOnAnEOfTheMissingFileMessageGivesUp) {
         make_files(b.sm);
         PathBuffer path("");
         Script s(b.sm);
-        s.type("zz").then(act::key(host::KEY_ENTER)).click(c.column, 9);
-        if (c.result) s.keys({host::KEY_DOWN, host::KEY_ENTER});
+        s.type("zz").then(act::key(KEY_ENTER)).click(c.column, 9);
+        if (c.result) s.keys({KEY_DOWN, KEY_ENTER});
         EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), c.result) << c.column;
         EXPECT_EQ(b.sm.screen(), b.before);
     }
@@ -248,7 +248,7 @@ TEST(FileSelect, ALongListScrollsByKeysAndByThePointer) {
     // scrolls one entry a row of movement.
     std::string after_keys, after_mouse, field;
     Script s(b.sm);
-    for (int k = 0; k < 10; ++k) s.then(act::key(host::KEY_DOWN));
+    for (int k = 0; k < 10; ++k) s.then(act::key(KEY_DOWN));
     s.look([&] { after_keys = b.sm.text(12, 14, 5) + "/" + b.sm.text(12, 21, 5); });
     // Up one row, then twice down against the bottom: the dialog puts the
     // pointer back a row each time, so each counts as a movement.
@@ -257,7 +257,7 @@ TEST(FileSelect, ALongListScrollsByKeysAndByThePointer) {
         after_mouse = b.sm.text(12, 14, 5) + "/" + b.sm.text(12, 21, 5);
         field = b.sm.text(12, 12, 5);
     });
-    s.then(act::key(host::KEY_ESC));
+    s.then(act::key(KEY_ESC));
     EXPECT_EQ(file_select(5, 12, "List ", ".DAT", path.get()), 0);
     EXPECT_EQ(after_keys, "F1002/F1009") << "entry 10 on the last row";
     EXPECT_EQ(after_mouse, "F1004/F1011");
@@ -272,12 +272,12 @@ TEST(FileSelect, TheFieldTakes30CharactersAndALongChoiceShowsItsTail) {
     PathBuffer path("ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\");  // 27 characters
     std::string field, frame;
     Script(b.sm)
-        .then(act::key(host::KEY_DOWN))
+        .then(act::key(KEY_DOWN))
         .look([&] {
             field = b.sm.text(7, 7, 30);
             frame = b.sm.text(37, 7, 1);
         })
-        .then(act::key(host::KEY_ENTER));
+        .then(act::key(KEY_ENTER));
     EXPECT_EQ(file_select(5, 7, "", ".DAT", path.get()), 35);
     EXPECT_STREQ(path.get(), "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\LONGNAME.DAT");
     EXPECT_EQ(field, "FGH\\ABCDEFGH\\ABCDEFGH\\LONGNAME");
@@ -290,7 +290,7 @@ TEST(FileSelect, TheFieldTakes30CharactersAndALongChoiceShowsItsTail) {
     Script t(c.sm);
     t.type(std::string(31, 'q'));
     t.look([&] { shown = c.sm.text(7, 7, 31); });
-    t.keys({host::KEY_BACKSPACE}).type("z").then(act::key(host::KEY_ESC));
+    t.keys({KEY_BACKSPACE}).type("z").then(act::key(KEY_ESC));
     EXPECT_EQ(file_select(5, 7, "", ".DAT", typed.get()), 0);
     EXPECT_EQ(shown, std::string(30, 'q') + "\xBA");
     EXPECT_EQ(std::string(typed.get(), 30), std::string(29, 'q') + "z");
@@ -318,11 +318,11 @@ TEST(FileSelect, BackspaceOverTheDirectoryThenDownRebuildsTheFieldFromThePath) {
     PathBuffer path("SUB\\");
     std::string after_backspace, after_down;
     Script(b.sm)
-        .keys({host::KEY_BACKSPACE, host::KEY_BACKSPACE, host::KEY_BACKSPACE})
+        .keys({KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE})
         .look([&] { after_backspace = b.sm.text(13, 7, 5); })
-        .then(act::key(host::KEY_DOWN))
+        .then(act::key(KEY_DOWN))
         .look([&] { after_down = b.sm.text(13, 7, 6); })
-        .then(act::key(host::KEY_ENTER));
+        .then(act::key(KEY_ENTER));
     EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 5);
     EXPECT_EQ(after_backspace, "S    ");
     EXPECT_EQ(after_down, "SUB\\X ");
@@ -339,7 +339,7 @@ TEST(FileSelect, AButtonHeldAtTheStartIsWaitedOutBeforeAnythingIsDrawn) {
         .look([&] { untouched_while_held = b.sm.screen() == b.before; })
         .then(act::buttons(0))
         .look([&] { drawn_after = b.sm.text(6, 7, 5) == "Load:"; })
-        .then(act::key(host::KEY_ESC));
+        .then(act::key(KEY_ESC));
     EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 0);
     EXPECT_TRUE(untouched_while_held);
     EXPECT_TRUE(drawn_after);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 #include "platform/platform.h"
 
 using host::ScriptedMachine;
@@ -48,25 +48,25 @@ TEST(MouseDriver, AnswersResetClampsToRangesAndSwapsReversedBounds) {
     EXPECT_EQ(r.ax, 0) << "no driver: the reset answers 0";
 }
 
-TEST(Dos, PathsMatchWithoutCaseAndStayInsideTheDrive) {
+TEST(FileServices, PathsMatchWithoutCaseAndStayInsideTheDrive) {
     ScriptedMachine sm;
     std::filesystem::create_directory(sm.host_path("Levels"));
     sm.write_file("Levels/One.dat", "1");
     sm.write_file("runeforg.opt", "x");
     std::string p;
-    EXPECT_TRUE(sm.pc().dos.resolve("LEVELS\\ONE.DAT", p, false));
+    EXPECT_TRUE(sm.pc().files.resolve("LEVELS\\ONE.DAT", p, false));
     EXPECT_EQ(p, std::filesystem::canonical(sm.host_path("Levels/One.dat")).string());
-    EXPECT_TRUE(sm.pc().dos.resolve("c:\\levels\\one.dat", p, false));
-    EXPECT_TRUE(sm.pc().dos.resolve("C:levels\\..\\RUNEFORG.OPT", p, false));
-    EXPECT_FALSE(sm.pc().dos.resolve("D:\\levels\\one.dat", p, false)) << "only drive C: is there";
-    EXPECT_FALSE(sm.pc().dos.resolve("..\\x", p, true)) << "nothing above the root";
-    EXPECT_FALSE(sm.pc().dos.resolve("levels\\\\one.dat", p, false));
-    EXPECT_FALSE(sm.pc().dos.resolve("a/b", p, true));
-    EXPECT_FALSE(sm.pc().dos.resolve("toolongname.txt", p, true));
-    EXPECT_FALSE(sm.pc().dos.resolve("*.dat", p, true));
+    EXPECT_TRUE(sm.pc().files.resolve("c:\\levels\\one.dat", p, false));
+    EXPECT_TRUE(sm.pc().files.resolve("C:levels\\..\\RUNEFORG.OPT", p, false));
+    EXPECT_FALSE(sm.pc().files.resolve("D:\\levels\\one.dat", p, false)) << "only drive C: is there";
+    EXPECT_FALSE(sm.pc().files.resolve("..\\x", p, true)) << "nothing above the root";
+    EXPECT_FALSE(sm.pc().files.resolve("levels\\\\one.dat", p, false));
+    EXPECT_FALSE(sm.pc().files.resolve("a/b", p, true));
+    EXPECT_FALSE(sm.pc().files.resolve("toolongname.txt", p, true));
+    EXPECT_FALSE(sm.pc().files.resolve("*.dat", p, true));
 }
 
-TEST(Dos, FindListsOnlyEightDotThreeNamesInUpperCaseAndDirectoriesOnlyWhenAsked) {
+TEST(FileServices, FindListsOnlyEightDotThreeNamesInUpperCaseAndDirectoriesOnlyWhenAsked) {
     ScriptedMachine sm;
     for (const char* n : {"b.dat", "a.DAT", "c.txt", "longer_name.dat", "noext"}) sm.write_file(n, "");
     std::filesystem::create_directory(sm.host_path("sub.dat"));
@@ -88,7 +88,7 @@ TEST(Dos, FindListsOnlyEightDotThreeNamesInUpperCaseAndDirectoriesOnlyWhenAsked)
     EXPECT_STREQ(rec.name, "A.DAT");
 }
 
-TEST(Dos, FilesOpenReadWriteRenameAndDelete) {
+TEST(FileServices, FilesOpenReadWriteRenameAndDelete) {
     ScriptedMachine sm;
     int16_t h = dos_open("new.bin", "wb");
     ASSERT_GE(h, 0);
@@ -103,7 +103,7 @@ TEST(Dos, FilesOpenReadWriteRenameAndDelete) {
     EXPECT_EQ(dos_open("absent.bin", "rb"), -1);
     EXPECT_EQ(dos_open(".", "rb"), -1) << "a directory is not a file";
 
-    sm.pc().dos.faults.write_budget = 2;
+    sm.pc().files.faults.write_budget = 2;
     h = dos_open("short.bin", "wb");
     EXPECT_EQ(dos_write(h, "hello", 5), 2);
     dos_close(h);
@@ -118,11 +118,11 @@ TEST(Dos, FilesOpenReadWriteRenameAndDelete) {
 
 TEST(ScriptedMachine, KeysArriveAtTheirPollOrTimeAndAWaitWithoutThemIsStuck) {
     ScriptedMachine sm;
-    sm.at_poll(3, host::act::key(host::KEY_ENTER));
+    sm.at_poll(3, host::act::key(KEY_ENTER));
     EXPECT_EQ(kbd_ready(), 0);
     EXPECT_EQ(kbd_ready(), 0);
-    EXPECT_EQ(kbd_ready(), host::KEY_ENTER);
-    EXPECT_EQ(kbd_read(), host::KEY_ENTER);
+    EXPECT_EQ(kbd_ready(), KEY_ENTER);
+    EXPECT_EQ(kbd_read(), KEY_ENTER);
     sm.at_ms(500, host::act::type("a"));
     EXPECT_EQ(kbd_read(), 0x1E61);
     EXPECT_GE(sm.now_us(), 500000u);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui_script.h"
+#include "support/ui_script.h"
 #include "ui/input.h"
 #include "ui/window.h"
 
@@ -23,9 +23,9 @@ TEST(LineInput, EditsAtTheEndWithBackspaceAndParksTheCursor) {
     int cursor_at_start = 0;
     Script(b.sm)
         .look([&] { cursor_at_start = b.sm.pc().cursor_column; })
-        .keys({host::KEY_BACKSPACE, host::KEY_BACKSPACE})
+        .keys({KEY_BACKSPACE, KEY_BACKSPACE})
         .type("Z")
-        .then(act::key(host::KEY_ENTER));
+        .then(act::key(KEY_ENTER));
     EXPECT_EQ(line_input(10, 4, 5, text), 2);
     EXPECT_STREQ(text, "AZ");
     EXPECT_EQ(cursor_at_start, 14) << "1-based column of x + 3";
@@ -44,15 +44,15 @@ TEST(LineInput, KeyHandlingTable) {
         int result;
         const char* text;  // nullptr: not looked at
     } cases[] = {
-        {"Enter at once", "", {host::KEY_ENTER}, 0, ""},
-        {"one too many", "", {0x1E61, 0x3062, 0x2E63, 0x2064, 0x1265, 0x2166, host::KEY_ENTER}, 5, "abcde"},
-        {"escape", "", {0x1E61, host::KEY_ESC}, 0, nullptr},
-        {"extended keys", "q", {host::KEY_LEFT, host::KEY_F1, 0x1E00, host::KEY_DEL, host::KEY_ENTER}, 1, "q"},
-        {"tab is a character", "", {host::KEY_TAB, host::KEY_ENTER}, 1, "\t"},
-        {"backspace on empty", "", {host::KEY_BACKSPACE, 0x1E61, host::KEY_ENTER}, 1, "a"},
-        {"longer than max on entry", "abcdefg", {0x1E61, host::KEY_ENTER}, 7, "abcdefg"},
-        {"room after backspace", "abcdefg", {host::KEY_BACKSPACE, host::KEY_BACKSPACE, host::KEY_BACKSPACE, 0x1E78,
-                                             host::KEY_ENTER}, 5, "abcdx"},
+        {"Enter at once", "", {KEY_ENTER}, 0, ""},
+        {"one too many", "", {0x1E61, 0x3062, 0x2E63, 0x2064, 0x1265, 0x2166, KEY_ENTER}, 5, "abcde"},
+        {"escape", "", {0x1E61, KEY_ESC}, 0, nullptr},
+        {"extended keys", "q", {KEY_LEFT, KEY_F1, 0x1E00, KEY_DEL, KEY_ENTER}, 1, "q"},
+        {"tab is a character", "", {KEY_TAB, KEY_ENTER}, 1, "\t"},
+        {"backspace on empty", "", {KEY_BACKSPACE, 0x1E61, KEY_ENTER}, 1, "a"},
+        {"longer than max on entry", "abcdefg", {0x1E61, KEY_ENTER}, 7, "abcdefg"},
+        {"room after backspace", "abcdefg", {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, 0x1E78,
+                                             KEY_ENTER}, 5, "abcdx"},
     };
     for (const Case& c : cases) {
         Bench b;
@@ -68,7 +68,7 @@ TEST(LineInput, KeyHandlingTable) {
 TEST(LineInput, TabShowsAsItsGlyphAndBackspaceOnEmptyPutsTheCursorBack) {
     Bench b;
     char text[8] = "";
-    Script(b.sm).keys({host::KEY_BACKSPACE, host::KEY_TAB, host::KEY_ENTER});
+    Script(b.sm).keys({KEY_BACKSPACE, KEY_TAB, KEY_ENTER});
     line_input(20, 2, 4, text);
     EXPECT_EQ(b.sm.text(20, 2, 1), "\t");
     auto moves = cursor_moves(b.sm);
@@ -89,7 +89,7 @@ TEST(InputBox, OpensAOneRowWindowWithThePromptAndPutsTheScreenBack) {
         EXPECT_EQ(sm.pc().cursor_column, 18);
         EXPECT_EQ(win_depth, 1);
         EXPECT_EQ(sm.pc().mouse.max_y(), 7 * 8) << "the mouse stays on the window's row";
-    }).then(act::key(host::KEY_ENTER));
+    }).then(act::key(KEY_ENTER));
     EXPECT_EQ(input_box(2, 7, 30, "Level name: ", text), 2);
     EXPECT_STREQ(text, "LV");
     EXPECT_EQ(b.sm.screen(), b.before);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "joystick/joystick.h"
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 
 using host::Record;
 using host::ScriptedMachine;

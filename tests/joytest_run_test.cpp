@@ -7,7 +7,7 @@
 
 #include "joystick/joystick.h"
 #include "joytest/joytest.h"
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 #include "support/screen_rows.h"
 
 using host::ScriptedMachine;
@@ -100,7 +100,7 @@ TEST_F(Run, RefusesToRunUnlessTheFirstArgumentBeginsWithTheToken) {
 TEST_F(Run, ATokenFollowedByMoreCharactersIsAccepted) {
     write_calibration(defaults());
     sm.now(act::stick(250, 250));
-    sm.at_ms(200, act::key(host::KEY_ESC));
+    sm.at_ms(200, act::key(KEY_ESC));
     ScriptedMachine::Outcome out = run(kToken + "extra");
     EXPECT_TRUE(out.replaced);
     EXPECT_EQ(out.args, kShellArgs);
@@ -108,7 +108,7 @@ TEST_F(Run, ATokenFollowedByMoreCharactersIsAccepted) {
 }
 
 TEST_F(Run, AnyKeyEndsTheTestLeavesTheScreenAsItWasAndStartsTheShell) {
-    const uint16_t keys[] = {host::KEY_ESC, host::KEY_ENTER, 0x1E61 /* a */, host::KEY_UP, host::KEY_F1,
+    const uint16_t keys[] = {KEY_ESC, KEY_ENTER, 0x1E61 /* a */, KEY_UP, KEY_F1,
                              0x8500 /* F11 */};
     for (uint16_t key : keys) {
         SCOPED_TRACE(key);
@@ -149,7 +149,7 @@ TEST_F(Run, WithoutAGamePortTheNoticeIsShownAndTheShellStarted) {
         notice_seen = rows::reads(sm, 14, 9, "This machine does not have a game port installed!", 0x1E) &&
                       rows::reads(sm, 14, 11, "You cannot configure a joystick until you have", 0x1B);
     });
-    sm.at_ms(1, act::key(host::KEY_ENTER));
+    sm.at_ms(1, act::key(KEY_ENTER));
     ScriptedMachine::Outcome out = run(kToken);
     EXPECT_TRUE(notice_seen);
     EXPECT_TRUE(out.replaced);
@@ -163,8 +163,8 @@ TEST_F(Run, WithoutAGamePortOrAShellTheTestRunsAnywayAndDrawsOnce) {
     bare.poll_limit = 200000;
     bare.fill_pattern();
     std::vector<uint8_t> before = bare.screen();
-    bare.at_ms(1, act::key(host::KEY_ENTER));   // the no-port notice
-    bare.at_ms(2, act::key(host::KEY_ENTER));   // the data notice: there is no options file either
+    bare.at_ms(1, act::key(KEY_ENTER));   // the no-port notice
+    bare.at_ms(2, act::key(KEY_ENTER));   // the data notice: there is no options file either
     uint64_t drawn_at_200 = 0, drawn_at_900 = 0;
     std::string arrow;
     bool readout = false;
@@ -175,7 +175,7 @@ TEST_F(Run, WithoutAGamePortOrAShellTheTestRunsAnywayAndDrawsOnce) {
                   rows::reads(bare, 20, 7, "             Y: -1      2:Down", 0x1B);
     });
     bare.at_ms(900, [&](host::Machine& m) { drawn_at_900 = m.video.generation(); });
-    bare.at_ms(1000, act::key(host::KEY_ESC));
+    bare.at_ms(1000, act::key(KEY_ESC));
     ScriptedMachine::Outcome out = bare.run_app(joytest_main, {"joytest.exe", kToken});
 
     EXPECT_FALSE(out.replaced);
@@ -200,7 +200,7 @@ TEST_F(Run, WithoutAnOptionsFileTheDataNoticeIsShownThenTheDefaultsClassify) {
         notice_seen = rows::reads(sm, 14, 9, "      The joystick Data file is missing!", 0x1E) &&
                       rows::reads(sm, 14, 13, "accurate in this program.", 0x1B);
     });
-    sm.at_ms(1, act::key(host::KEY_ENTER));
+    sm.at_ms(1, act::key(KEY_ENTER));
     std::string left, centre;
     sm.at_ms(200, [&](host::Machine& m) {
         left = arrow_grid(sm);
@@ -211,7 +211,7 @@ TEST_F(Run, WithoutAnOptionsFileTheDataNoticeIsShownThenTheDefaultsClassify) {
         m.port.set_stick(126, 250, 0);
     });
     sm.at_ms(600, [&](host::Machine&) { centre = arrow_grid(sm); });
-    sm.at_ms(700, act::key(host::KEY_ESC));
+    sm.at_ms(700, act::key(KEY_ESC));
     ScriptedMachine::Outcome out = run(kToken);
     EXPECT_TRUE(notice_seen);
     EXPECT_EQ(left, kLeftArrow);
@@ -234,7 +234,7 @@ TEST_F(Run, TheOptionsFileCalibrationIsUsedWhateverTheFileLength) {
         fresh.now(act::stick(130, 250));
         std::string arrow, notice_row;
         fresh.at_ms(200, [&](host::Machine&) { arrow = arrow_grid(fresh); });
-        fresh.at_ms(300, act::key(host::KEY_ESC));
+        fresh.at_ms(300, act::key(KEY_ESC));
         fresh.run_app(joytest_main, {"joytest.exe", kToken});
         EXPECT_EQ(arrow, kLeftArrow);
         EXPECT_EQ(fresh.calls(host::Record::KBD_READ).size(), 1u) << "no notice asked for a key";
@@ -254,7 +254,7 @@ TEST_F(Run, AFileTooShortForACalibrationLeavesTheDefaultsInWhatItDoesNotReach) {
         m.port.set_stick(140, 250, 0);
     });
     sm.at_ms(400, [&](host::Machine&) { left = arrow_grid(sm); });
-    sm.at_ms(500, act::key(host::KEY_ESC));
+    sm.at_ms(500, act::key(KEY_ESC));
     run(kToken);
     EXPECT_EQ(centre, kCentreArrow);
     EXPECT_EQ(left, kLeftArrow) << "x_low came from the file";
@@ -284,7 +284,7 @@ TEST_F(Run, AStillStickIsDrawnOnceAndEachChangeIsDrawnAgain) {
         g950 = m.video.generation();
         after_button = rows::reads(sm, 33, 7, "Y:250      2:Down", 0x1B);
     });
-    sm.at_ms(1000, act::key(host::KEY_ESC));
+    sm.at_ms(1000, act::key(KEY_ESC));
     run(kToken);
     EXPECT_TRUE(before_change);
     EXPECT_EQ(g450, g100) << "a still stick costs no screen writes";
@@ -307,7 +307,7 @@ TEST_F(Run, CountsComeFromTheFirstReadingAndTheArrowFromTheSecond) {
     });
     std::string settled;
     sm.at_ms(700, [&](host::Machine&) { settled = sm.text(20, 6, 30); });
-    sm.at_ms(800, act::key(host::KEY_ESC));
+    sm.at_ms(800, act::key(KEY_ESC));
     run(kToken);
     EXPECT_EQ(between, "             X:250      1:Up  |" + kRightArrow);
     EXPECT_EQ(settled, "             X:400      1:Up  ");
@@ -331,7 +331,7 @@ TEST_F(Run, AReadingInNoRegionKeepsTheArrowWhileTheCountsFollow) {
         kept = arrow_grid(sm);
         kept_counts = sm.text(33, 6, 17) + "|" + sm.text(33, 7, 17);
     });
-    sm.at_ms(700, act::key(host::KEY_ESC));
+    sm.at_ms(700, act::key(KEY_ESC));
     run(kToken);
     EXPECT_EQ(first, kNoArrow) << "no direction has been classified yet";
     EXPECT_EQ(centre, kCentreArrow);

@@ -6,7 +6,7 @@
 
 #include "joytest/joytest.h"
 #include "mouse/mouse.h"
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 #include "screen/screen.h"
 #include "support/screen_rows.h"
 #include "ui/window.h"
@@ -193,7 +193,7 @@ TEST(Notice, ShowsItsTextsAndAKeyClosesItAndIsConsumed) {
         auto before = sm.screen();
         std::vector<uint8_t> shown;
         sm.at_poll(10, [&](host::Machine&) { shown = sm.screen(); });
-        sm.at_poll(10, act::key(host::KEY_ESC));
+        sm.at_poll(10, act::key(KEY_ESC));
         n.show();
         EXPECT_EQ(sm.screen(), before);
         EXPECT_TRUE(sm.pc().keyboard.empty()) << "the key does not also end what follows";
@@ -224,7 +224,7 @@ TEST(Notice, AMouseButtonClosesItOnceLetGoAndNoKeyIsTaken) {
     auto before = sm.screen();
     sm.at_poll(20, act::buttons(host::MouseDriver::LEFT));
     sm.at_poll(60, act::buttons(0));
-    sm.at_poll(100, act::key(host::KEY_ENTER));  // arrives after the notice has gone
+    sm.at_poll(100, act::key(KEY_ENTER));  // arrives after the notice has gone
     notice_no_data();
     EXPECT_GE(sm.polls(), 60u) << "it waited for the button to be let go";
     EXPECT_LT(sm.polls(), 100u);
@@ -251,7 +251,7 @@ TEST(Notice, AKeyAndAHeldButtonTogetherTakeTheKeyAndDoNotWaitForTheRelease) {
     sm.poll_limit = 100000;
     mouse_init();
     sm.at_poll(10, act::buttons(host::MouseDriver::RIGHT));
-    sm.at_poll(10, act::key(host::KEY_ESC));
+    sm.at_poll(10, act::key(KEY_ESC));
     notice_no_data();  // a wait for the release would never end: Stuck
     EXPECT_EQ(sm.calls(Record::KBD_READ).size(), 1u);
     EXPECT_EQ(sm.pc().mouse.buttons(), host::MouseDriver::RIGHT);

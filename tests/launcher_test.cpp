@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/host/launcher.h"
+#include "platform/host/terminal/launcher.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "screen/screen.h"
 #include "ui/menu.h"
 #include "ui/window.h"
-#include "ui_script.h"
+#include "support/ui_script.h"
 
 using uitest::Bench;
 using uitest::Script;
@@ -35,10 +35,10 @@ TEST(MenuList, HighlightsConfinesAndWrapsWithTheArrows) {
                        b.sm.pc().mouse.min_x() == 80 && b.sm.pc().mouse.max_x() == 168 &&
                        b.sm.pc().mouse.min_y() == 40 && b.sm.pc().mouse.max_y() == 64;
         })
-        .then(act::key(host::KEY_UP))
+        .then(act::key(KEY_UP))
         .look([&] { after_up = b.sm.attrs_are(10, 8, 12, 0x7F) && b.sm.attr(10, 5) == 0x17; })
-        .then(act::key(host::KEY_DOWN))
-        .then(act::key(host::KEY_ENTER));
+        .then(act::key(KEY_DOWN))
+        .then(act::key(KEY_ENTER));
     EXPECT_EQ(menu_list(10, 5, 12, 4, 1), 1);
     EXPECT_TRUE(start_ok);
     EXPECT_TRUE(after_up);
@@ -55,8 +55,8 @@ TEST(MenuList, KeysComeBeforeThePointerInOnePass) {
         const char* name;
         uint16_t key;
         int result;
-    } cases[] = {{"Enter takes the item under the pointer", host::KEY_ENTER, 3},
-                 {"Escape wins over the pointer", host::KEY_ESC, 0}};
+    } cases[] = {{"Enter takes the item under the pointer", KEY_ENTER, 3},
+                 {"Escape wins over the pointer", KEY_ESC, 0}};
     for (const Case& c : cases) {
         Bench b;
         write_items(10, 5, 4);
@@ -90,11 +90,11 @@ TEST(MenuList, OneItemAndStartsOutsideTheItems) {
         std::vector<uint16_t> keys;
         int result;
     } cases[] = {
-        {1, 1, {host::KEY_UP, host::KEY_DOWN, host::KEY_ENTER}, 1},
-        {4, 0, {host::KEY_ENTER}, 1},
-        {4, -7, {host::KEY_ENTER}, 1},
-        {4, 9, {host::KEY_ENTER}, 4},
-        {4, 9, {host::KEY_DOWN, host::KEY_ENTER}, 1},
+        {1, 1, {KEY_UP, KEY_DOWN, KEY_ENTER}, 1},
+        {4, 0, {KEY_ENTER}, 1},
+        {4, -7, {KEY_ENTER}, 1},
+        {4, 9, {KEY_ENTER}, 4},
+        {4, 9, {KEY_DOWN, KEY_ENTER}, 1},
     };
     for (const Case& c : cases) {
         Bench b(false);
@@ -130,10 +130,10 @@ TEST(MenuBar, ArrowsWrapAndMoveThePointerAlongTheRow) {
             on_item_2 = b.sm.attrs_are(8, 0, 6, 0x7F) && b.sm.attr(7, 0) == 0x17 && b.sm.attr(14, 0) == 0x17 &&
                         b.sm.pc().mouse.min_y() == 0 && b.sm.pc().mouse.max_y() == 0;
         })
-        .keys({host::KEY_LEFT, host::KEY_LEFT, host::KEY_RIGHT})
-        .keys({host::KEY_ESC, host::KEY_UP})
+        .keys({KEY_LEFT, KEY_LEFT, KEY_RIGHT})
+        .keys({KEY_ESC, KEY_UP})
         .type("x")
-        .then(act::key(host::KEY_ENTER));
+        .then(act::key(KEY_ENTER));
     EXPECT_EQ(menu_bar(3, 2, 0, 2, 8, 14, 20), 1);
     EXPECT_TRUE(on_item_2);
     auto m = moves(b.sm);
@@ -173,13 +173,13 @@ TEST(MenuBar, DownActsAsEnterAndStartsAreClamped) {
         int start;
         uint16_t key;
         int result;
-    } cases[] = {{2, host::KEY_DOWN, 2}, {0, host::KEY_ENTER, 1}, {5, host::KEY_ENTER, 3}, {-1, host::KEY_LEFT, 3}};
+    } cases[] = {{2, KEY_DOWN, 2}, {0, KEY_ENTER, 1}, {5, KEY_ENTER, 3}, {-1, KEY_LEFT, 3}};
     for (const Case& c : cases) {
         Bench b(false);
         write_bar();
         Script s(b.sm);
         s.then(act::key(c.key));
-        if (c.key == host::KEY_LEFT) s.then(act::key(host::KEY_ENTER));
+        if (c.key == KEY_LEFT) s.then(act::key(KEY_ENTER));
         EXPECT_EQ(menu_bar(3, static_cast<int16_t>(c.start), 0, 2, 8, 14, 20), c.result) << "start " << c.start;
     }
 }

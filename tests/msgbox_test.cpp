@@ -6,7 +6,7 @@
 
 #include "mouse/mouse.h"
 #include "screen/screen.h"
-#include "ui_script.h"
+#include "support/ui_script.h"
 #include "ui/msgbox.h"
 #include "ui/window.h"
 
@@ -93,8 +93,8 @@ TEST(MsgBox, AButtonHeldWhenTheBoxAppearsMustBeLetGoAndTheCallWaitsForRelease) {
 TEST(MsgBox, KeysAnswerWholeAndWinOverAClickInTheSamePass) {
     {
         Bench b;
-        b.sm.now(act::key(host::KEY_UP));  // waiting before the call
-        EXPECT_EQ(msg_box("", ""), host::KEY_UP);
+        b.sm.now(act::key(KEY_UP));  // waiting before the call
+        EXPECT_EQ(msg_box("", ""), KEY_UP);
         EXPECT_EQ(b.sm.screen(), b.before);
     }
     {
@@ -111,8 +111,8 @@ TEST(MsgBox, KeysAnswerWholeAndWinOverAClickInTheSamePass) {
 
 TEST(MsgBox, WithoutAMouseOnlyAKeyAnswers) {
     Bench b(false);
-    Script(b.sm).click(41, 9).then(act::key(host::KEY_ENTER));
-    EXPECT_EQ(msg_box(kSorry, kReenter), host::KEY_ENTER);
+    Script(b.sm).click(41, 9).then(act::key(KEY_ENTER));
+    EXPECT_EQ(msg_box(kSorry, kReenter), KEY_ENTER);
     EXPECT_EQ(b.sm.screen(), b.before);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "joystick/joystick.h"
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 
 using host::Record;
 using host::ScriptedMachine;
@@ -66,7 +66,7 @@ TEST(OptLoad, TakesAFileOfAnyLengthAndLeavesTheRestOfTheRecord) {
         expected.replace(0, std::min<std::size_t>(c.length, 492), file.substr(0, 492));
         EXPECT_EQ(opt_load(&r), 1);
         EXPECT_EQ(bytes_of(r), expected);
-        EXPECT_EQ(sm.pc().dos.open_handles(), 0);
+        EXPECT_EQ(sm.pc().files.open_handles(), 0);
     }
 }
 
@@ -93,13 +93,13 @@ TEST(OptSave, WritesTheWholeRecordThatLoadsBackTheSame) {
     OptionsRecord loaded = patterned(4);
     EXPECT_EQ(opt_load(&loaded), 1);
     EXPECT_EQ(bytes_of(loaded), bytes_of(saved));
-    EXPECT_EQ(sm.pc().dos.open_handles(), 0);
+    EXPECT_EQ(sm.pc().files.open_handles(), 0);
 }
 
 TEST(OptSave, AFailedSaveReportsZeroAndKeepsTheFileThatWasThere) {
     struct Case {
         const char* what;
-        host::DosFaults faults;
+        host::FileFaults faults;
     } cases[] = {
         {"nothing written", {0, false, false, false}},
         {"disk full midway", {100, false, false, false}},
@@ -114,15 +114,15 @@ TEST(OptSave, AFailedSaveReportsZeroAndKeepsTheFileThatWasThere) {
             ScriptedMachine sm;
             std::string old = file_bytes(0x11, 492);
             if (had_file) sm.write_file("runeforg.opt", old);
-            sm.pc().dos.faults = c.faults;
+            sm.pc().files.faults = c.faults;
             OptionsRecord r = patterned(5);
             EXPECT_EQ(opt_save(&r), 0);
-            sm.pc().dos.faults = host::DosFaults();
+            sm.pc().files.faults = host::FileFaults();
             std::string now;
             EXPECT_EQ(sm.read_file("runeforg.opt", now), had_file);
             if (had_file) EXPECT_EQ(now, old);
             EXPECT_FALSE(sm.exists(opt_temp_name)) << "the half-written copy is removed";
-            EXPECT_EQ(sm.pc().dos.open_handles(), 0);
+            EXPECT_EQ(sm.pc().files.open_handles(), 0);
         }
     }
 }

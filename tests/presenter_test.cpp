@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/host/presenter.h"
+#include "platform/host/terminal/presenter.h"
 
 using host::Palette;
 using host::Presenter;
@@ -15,7 +15,7 @@ namespace {
 
 std::string utf8(char32_t c) {
     std::string s;
-    host::append_utf8(s, c);
+    append_utf8(s, c);
     return s;
 }
 
@@ -36,14 +36,14 @@ TEST(Cp437, GlyphsMapToTheirUnicodeCharacters) {
         {0xBF, U'\u2510'}, {0xC0, U'\u2514'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'}, {0xD9, U'\u2518'},
         {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
     };
-    for (auto [code, ch] : cases) EXPECT_EQ(host::cp437_to_unicode(code), ch) << int(code);
+    for (auto [code, ch] : cases) EXPECT_EQ(cp437_to_unicode(code), ch) << int(code);
 
     std::set<char32_t> seen;
-    for (int c = 1; c < 256; ++c) seen.insert(host::cp437_to_unicode(static_cast<uint8_t>(c)));
+    for (int c = 1; c < 256; ++c) seen.insert(cp437_to_unicode(static_cast<uint8_t>(c)));
     EXPECT_EQ(seen.size(), 255u) << "every glyph but 0x00 is a character of its own";
     for (int c = 0x80; c < 256; ++c)
-        EXPECT_EQ(host::unicode_to_cp437(host::cp437_to_unicode(static_cast<uint8_t>(c))), c);
-    EXPECT_EQ(host::unicode_to_cp437(U'\u20AC'), -1) << "no euro sign";
+        EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(static_cast<uint8_t>(c))), c);
+    EXPECT_EQ(unicode_to_cp437(U'\u20AC'), -1) << "no euro sign";
     EXPECT_EQ(utf8(U'\u2550'), "\xe2\x95\x90");
     EXPECT_EQ(utf8(U'\u00E9'), "\xc3\xa9");
 }

@@ -6,7 +6,7 @@
 
 #include "rfdialog/rfdialog.h"
 #include "ui/filedlg.h"
-#include "ui_script.h"
+#include "support/ui_script.h"
 
 using uitest::Script;
 namespace act = host::act;
@@ -70,11 +70,11 @@ TEST(RfDialog, StepsRunInOrderAndTheCurrentNameCarriesFromLoadToSave) {
     Script(sm)
         .look([&] { background = static_cast<uint8_t>(sm.text(0, 0, 1)[0]) == 0xB0 && sm.attr(0, 0) == 0x31; })
         .type("E")                                   // msgbox
-        .type("ab").then(act::key(host::KEY_ENTER))  // line
-        .keys({host::KEY_DOWN, host::KEY_ENTER})     // menu: item 2
-        .keys({host::KEY_RIGHT, host::KEY_ENTER})    // bar: item 2
-        .keys({host::KEY_DOWN, host::KEY_ENTER})     // load LEVEL
-        .then(act::key(host::KEY_ENTER))             // save under LEVEL.DAT
+        .type("ab").then(act::key(KEY_ENTER))  // line
+        .keys({KEY_DOWN, KEY_ENTER})     // menu: item 2
+        .keys({KEY_RIGHT, KEY_ENTER})    // bar: item 2
+        .keys({KEY_DOWN, KEY_ENTER})     // load LEVEL
+        .then(act::key(KEY_ENTER))             // save under LEVEL.DAT
         .look([&] { asked = sm.text(8, 8, 4) == "This"; })
         .type("x");
     auto r = sm.run_app(rfdialog_main, {"rfdialog", "msgbox", "Hi", "(E)xit", "line", "5", "3", "10", "menu", "10",
@@ -96,7 +96,7 @@ TEST(RfDialog, StepsRunInOrderAndTheCurrentNameCarriesFromLoadToSave) {
 TEST(RfDialog, GivingUpEndsTheRunWithStatusOne) {
     host::ScriptedMachine sm;
     sm.write_file("A.DAT", "a");
-    Script(sm).then(act::key(host::KEY_ESC));
+    Script(sm).then(act::key(KEY_ESC));
     auto r = sm.run_app(rfdialog_main, {"rfdialog", "select", "5", "7", "Pick: ", ".DAT", "msgbox", "not", "shown"});
     EXPECT_EQ(r.status, RFD_GAVE_UP);
     EXPECT_STREQ(rfdialog_output(), "0\n");

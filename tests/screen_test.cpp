@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "support/screen_rows.h"

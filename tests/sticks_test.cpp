@@ -11,11 +11,11 @@
 #include <fcntl.h>
 #include <set>
 
-#include "platform/host/game_port.h"
-#include "platform/host/stick.h"
-#include "platform/host/stick_demo.h"
-#include "platform/host/stick_jsdev.h"
-#include "platform/host/stick_sdl.h"
+#include "platform/host/pc/game_port.h"
+#include "platform/host/sticks/stick.h"
+#include "platform/host/sticks/stick_demo.h"
+#include "platform/host/sticks/stick_jsdev.h"
+#include "platform/host/sticks/stick_sdl.h"
 
 namespace {
 

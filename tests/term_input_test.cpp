@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/term_input.h"
+#include "platform/host/terminal/term_input.h"
+#include "support/string_source.h"
 
 using host::InputEvent;
 using host::InputParser;

@@ -17,9 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/machine.h"
-#include "platform/host/terminal.h"
-#include "platform/host/terminal_frontend.h"
+#include "platform/host/pc/machine.h"
+#include "platform/host/terminal/terminal.h"
+#include "platform/host/terminal/terminal_frontend.h"
 #include "platform/platform.h"
 
 namespace {

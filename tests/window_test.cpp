@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mouse/mouse.h"
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 #include "screen/screen.h"
 #include "support/screen_rows.h"
 #include "ui/window.h"

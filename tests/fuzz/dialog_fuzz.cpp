@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "mouse/mouse.h"
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 #include "screen/screen.h"
 #include "ui/alloc.h"
 #include "ui/filedlg.h"
@@ -71,7 +71,7 @@ struct Bytes {
 // The scripted machine that ends the dialog once the script is spent.
 class FuzzMachine : public host::ScriptedMachine {
 public:
-    uint16_t end_keys[2] = {host::KEY_ESC, 0x1245};  // Esc, E
+    uint16_t end_keys[2] = {KEY_ESC, 0x1245};  // Esc, E
     void poll(Poll what) override {
         host::ScriptedMachine::poll(what);
         if (script_done()) wind_up();
@@ -150,9 +150,9 @@ std::vector<std::string> populate(Bytes& in, const std::string& root) {
 
 // Input after the set-up: one step a couple of bytes.
 uint64_t script(Bytes& in, FuzzMachine& sm) {
-    static const uint16_t keys[] = {host::KEY_ENTER, host::KEY_ESC,   host::KEY_BACKSPACE, host::KEY_TAB,
-                                    host::KEY_UP,    host::KEY_DOWN,  host::KEY_LEFT,      host::KEY_RIGHT,
-                                    host::KEY_F1,    host::KEY_DEL,   0x2B5C /* \ */,      0x1265 /* e */,
+    static const uint16_t keys[] = {KEY_ENTER, KEY_ESC,   KEY_BACKSPACE, KEY_TAB,
+                                    KEY_UP,    KEY_DOWN,  KEY_LEFT,      KEY_RIGHT,
+                                    KEY_F1,    KEY_DEL,   0x2B5C /* \ */,      0x1265 /* e */,
                                     0x1245,          0x2E63 /* c */,  0x2064 /* d */,      0x1372 /* r */};
     uint64_t at = 1;
     while (in.n > 0) {
@@ -163,7 +163,7 @@ uint64_t script(Bytes& in, FuzzMachine& sm) {
         case 0: case 1: a = host::act::key(keys[in.next() % 16]); break;
         case 2: {
             uint8_t c = in.next();
-            a = host::act::key(host::key_for_char(c == 0 ? 'a' : c));
+            a = host::act::key(key_for_char(c == 0 ? 'a' : c));
             break;
         }
         case 3: {
@@ -174,16 +174,16 @@ uint64_t script(Bytes& in, FuzzMachine& sm) {
         case 4: a = host::act::buttons(in.next() & 7); break;
         case 5: {
             uint16_t code = in.next16();
-            a = host::act::key(code == 0 ? host::KEY_ENTER : code);
+            a = host::act::key(code == 0 ? KEY_ENTER : code);
             break;
         }
         case 6: {
             uint8_t f = in.next();
             a = [f](host::Machine& m) {
-                m.dos.faults.write_budget = (f & 1) ? (f >> 4) : -1;
-                m.dos.faults.fail_create = f & 2;
-                m.dos.faults.fail_rename = f & 4;
-                m.dos.faults.fail_close = f & 8;
+                m.files.faults.write_budget = (f & 1) ? (f >> 4) : -1;
+                m.files.faults.fail_create = f & 2;
+                m.files.faults.fail_rename = f & 4;
+                m.files.faults.fail_close = f & 8;
             };
             break;
         }
@@ -255,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int k = 0; k <= mn; ++k) cols[k] = k * 80 / mn;
         }
         scr_fill(0, static_cast<int16_t>(bar_row), 79, static_cast<int16_t>(bar_row), 0x17);
-        sm.end_keys[0] = sm.end_keys[1] = host::KEY_ENTER;
+        sm.end_keys[0] = sm.end_keys[1] = KEY_ENTER;
     }
     int16_t budget = static_cast<int16_t>(in.next() % 8 == 0 ? in.next() % 3 : -1);
 
@@ -365,7 +365,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CHECK(after == before);
     CHECK(win_depth == 0);
-    CHECK(sm.pc().dos.open_handles() == 0);
+    CHECK(sm.pc().files.open_handles() == 0);
     CHECK(strlen(file_current_name) <= FILE_NAME_MAX);
     if (!changes_files) CHECK(snapshot(sm.dir()) == files);
     return 0;

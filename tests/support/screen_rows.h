@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 
 namespace rows {
 

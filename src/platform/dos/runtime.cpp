@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/regs.h"
 
 // ---------------------------------------------------------------------------
 // Strings.  GCC emits calls to memcpy, memset, memmove and memcmp of its own

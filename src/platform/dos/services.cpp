@@ -4,7 +4,7 @@
 #include <stdarg.h>
 #include <string.h>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/regs.h"
 #include "platform/platform.h"
 
 namespace {

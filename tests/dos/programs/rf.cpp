@@ -4,7 +4,7 @@
 // the keyboard buffer (kbd_ready, two bytes, 0 for none) in RFKEY.BIN, then
 // ends with exit status 7 so that a test can tell its status from the
 // caller's.
-#include "platform/dos/dos.h"
+#include "platform/dos/regs.h"
 #include "platform/platform.h"
 
 extern "C" char __psp[];

@@ -1,6 +1,6 @@
 // SCRDUMP file: writes page 0 of the colour text buffer (4000 bytes) and
 // the cursor position (column, row, from 0) to a file.
-#include "platform/dos/dos.h"
+#include "platform/dos/regs.h"
 #include "platform/platform.h"
 
 static uint8_t page[VID_PAGE_BYTES + 2];

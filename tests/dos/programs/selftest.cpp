@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/regs.h"
 #include "platform/platform.h"
 
 static int16_t report = -1;

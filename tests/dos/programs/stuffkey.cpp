@@ -1,7 +1,7 @@
 // STUFFKEY code...: puts key codes (hexadecimal, scan code high byte and
 // character low byte, e.g. 1C0D for Enter) into the BIOS keyboard buffer,
 // for the next program to find.  Exit status 1 when a code was not taken.
-#include "platform/dos/dos.h"
+#include "platform/dos/regs.h"
 
 static bool parse_hex(const char* text, uint16_t* value) {
     uint16_t v = 0;

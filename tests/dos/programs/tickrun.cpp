@@ -10,7 +10,7 @@
 // events, 4000 bytes each.
 #include <string.h>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/regs.h"
 #include "platform/platform.h"
 
 struct TickEvent {

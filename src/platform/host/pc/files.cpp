@@ -1,0 +1,348 @@
+#include "platform/host/pc/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace host {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool same_name(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+// The 11-character FCB form of a name or pattern: base padded to 8, extension
+// to 3; '*' fills the rest of its part with '?'.
+std::string fcb_form(const std::string& s) {
+    std::string out(11, ' ');
+    std::size_t dot = s.find('.');
+    std::string base = s.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : s.substr(dot + 1);
+    auto put = [&out](const std::string& part, std::size_t at, std::size_t width) {
+        for (std::size_t i = 0, j = 0; i < part.size() && j < width; ++i) {
+            if (part[i] == '*') {
+                while (j < width) out[at + j++] = '?';
+                break;
+            }
+            out[at + j++] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[i])));
+        }
+    };
+    put(base, 0, 8);
+    put(ext, 8, 3);
+    return out;
+}
+
+uint8_t attributes_of(const std::string& path, const struct stat& st) {
+    uint8_t a = 0;
+    if (S_ISDIR(st.st_mode)) a |= FA_DIRECTORY;
+    else a |= FA_ARCHIVE;
+    if (access(path.c_str(), W_OK) != 0) a |= FA_READONLY;
+    return a;
+}
+
+void stamp(FindRecord& r, const struct stat& st) {
+    struct tm t;
+    time_t when = st.st_mtime;
+    localtime_r(&when, &t);
+    int year = t.tm_year + 1900 - 1980;
+    if (year < 0) year = 0;
+    if (year > 127) year = 127;
+    r.date = static_cast<uint16_t>(year << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+    r.time = static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+    r.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+}
+
+}  // namespace
+
+FileServices::FileServices() {
+    for (int& fd : fds_) fd = -1;
+}
+
+FileServices::~FileServices() { close_all(); }
+
+void FileServices::close_all() {
+    for (int& fd : fds_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+int FileServices::open_handles() const {
+    return static_cast<int>(std::count_if(fds_, fds_ + kHandles, [](int fd) { return fd >= 0; }));
+}
+
+bool FileServices::valid_name(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    std::size_t dot = name.find('.');
+    std::size_t base = dot == std::string::npos ? name.size() : dot;
+    if (base < 1 || base > 8) return false;
+    if (dot != std::string::npos) {
+        std::size_t ext = name.size() - dot - 1;
+        if (ext < 1 || ext > 3 || name.find('.', dot + 1) != std::string::npos) return false;
+    }
+    for (unsigned char c : name) {
+        if (c < 0x21 || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr) return false;
+    }
+    return true;
+}
+
+bool FileServices::wildcard_match(const std::string& pattern, const std::string& name) {
+    std::string p = fcb_form(pattern), n = fcb_form(name);
+    for (int i = 0; i < 11; ++i) {
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    }
+    return true;
+}
+
+bool FileServices::component_in(const std::string& dir, const std::string& component, std::string& entry) const {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (struct dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == component) {  // an exact match wins over one in other letters
+            entry = name;
+            found = true;
+            break;
+        }
+        if (!found && same_name(name, component)) {
+            entry = name;
+            found = true;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+bool FileServices::resolve(const char* dos_path, std::string& host_path, bool may_be_missing) const {
+    if (dos_path == nullptr) return false;
+    std::string p = dos_path;
+    if (p.size() >= 2 && p[1] == ':') {
+        if (std::toupper(static_cast<unsigned char>(p[0])) != 'C') return false;
+        p.erase(0, 2);
+    }
+    char buf[PATH_MAX];
+    if (!realpath(root.c_str(), buf)) return false;
+    const std::string rootdir = buf;
+
+    // The host components below the root walked so far; a relative path
+    // starts from the current directory's place below the root.
+    std::vector<std::string> parts;
+    if (p.empty() || p[0] != '\\') {
+        if (!realpath(cwd.c_str(), buf)) return false;
+        std::string here = buf;
+        if (rootdir != "/" && (here.compare(0, rootdir.size(), rootdir) != 0 ||
+                               (here.size() > rootdir.size() && here[rootdir.size()] != '/'))) {
+            return false;
+        }
+        std::string rest = rootdir == "/" ? here : here.substr(rootdir.size());
+        std::size_t at = 0;
+        while (at < rest.size()) {
+            std::size_t end = rest.find('/', at);
+            if (end == std::string::npos) end = rest.size();
+            if (end > at) parts.push_back(rest.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    auto current = [&]() {
+        std::string d = rootdir;
+        for (const std::string& q : parts) d = join(d, q);
+        return d;
+    };
+
+    std::vector<std::string> comps;
+    std::size_t at = 0;
+    while (at <= p.size()) {
+        std::size_t end = p.find('\\', at);
+        if (end == std::string::npos) end = p.size();
+        comps.push_back(p.substr(at, end - at));
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const std::string& c = comps[i];
+        bool last = i + 1 == comps.size();
+        if (c.empty()) {
+            // A leading backslash starts at the root and a trailing one ends
+            // a directory's name; a doubled one names nothing.
+            if (i == 0 || last) continue;
+            return false;
+        }
+        if (c == ".") continue;
+        if (c == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+            continue;
+        }
+        if (!valid_name(c)) return false;
+        std::string entry;
+        if (component_in(current(), c, entry)) {
+            parts.push_back(entry);
+        } else if (last && may_be_missing) {
+            parts.push_back(c);
+        } else {
+            return false;
+        }
+        if (!last) {
+            struct stat st;
+            if (stat(current().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        }
+    }
+    host_path = current();
+    return true;
+}
+
+int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t mask) {
+    std::memset(rec, 0, sizeof *rec);
+    std::string p = pattern ? pattern : "";
+    std::size_t cut = p.find_last_of("\\:");
+    std::string dir_part = cut == std::string::npos ? "" : p.substr(0, cut + 1);
+    std::string wild = cut == std::string::npos ? p : p.substr(cut + 1);
+    if (wild.empty()) return -1;
+    std::string dir;
+    if (!resolve(dir_part.empty() ? "." : dir_part.c_str(), dir, false)) return -1;
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+
+    int slot = static_cast<int>(next_serial_ % kSearches);
+    Search& s = searches_[slot];
+    s.serial = next_serial_++;
+    s.found.clear();
+    s.next = 0;
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::vector<std::pair<std::string, FindRecord>> hits;
+    for (const std::string& name : names) {
+        if (!valid_name(name) || !wildcard_match(wild, name)) continue;
+        std::string full = join(dir, name);
+        if (stat(full.c_str(), &st) != 0) continue;
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        FindRecord r;
+        std::memset(&r, 0, sizeof r);
+        r.attrib = attributes_of(full, st);
+        // Hidden, system and directory entries are found only when asked for.
+        if ((r.attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIRECTORY)) & ~mask) continue;
+        stamp(r, st);
+        std::string shown = upper(name);
+        std::memcpy(r.name, shown.c_str(), shown.size() + 1);
+        hits.emplace_back(shown, r);
+    }
+    std::sort(hits.begin(), hits.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& h : hits) s.found.push_back(h.second);
+    std::memcpy(rec->reserved, &s.serial, sizeof s.serial);
+    rec->reserved[4] = static_cast<uint8_t>(slot);
+    return deliver(rec);
+}
+
+int16_t FileServices::deliver(FindRecord* rec) {
+    uint32_t serial;
+    std::memcpy(&serial, rec->reserved, sizeof serial);
+    int slot = rec->reserved[4];
+    if (slot >= kSearches || searches_[slot].serial != serial || serial == 0) return -1;
+    Search& s = searches_[slot];
+    if (s.next >= s.found.size()) {
+        s.found.clear();
+        return -1;
+    }
+    FindRecord r = s.found[s.next++];
+    std::memcpy(r.reserved, rec->reserved, sizeof r.reserved);
+    *rec = r;
+    return 0;
+}
+
+int16_t FileServices::find_next(FindRecord* rec) { return deliver(rec); }
+
+int16_t FileServices::delete_file(const char* path) {
+    std::string host_path;
+    if (!resolve(path, host_path, false)) return -1;
+    struct stat st;
+    if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return ::unlink(host_path.c_str()) == 0 ? 0 : -1;
+}
+
+int16_t FileServices::open(const char* path, const char* mode) {
+    if (mode == nullptr) return -1;
+    bool writing = std::strcmp(mode, "wb") == 0;
+    if (!writing && std::strcmp(mode, "rb") != 0) return -1;
+    int slot = 0;
+    while (slot < kHandles && fds_[slot] >= 0) ++slot;
+    if (slot == kHandles) return -1;
+    std::string host_path;
+    if (!resolve(path, host_path, writing)) return -1;
+    if (writing && faults.fail_create) return -1;
+    int fd = writing ? ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                     : ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    fds_[slot] = fd;
+    return static_cast<int16_t>(slot);
+}
+
+uint16_t FileServices::read(int16_t handle, void* buffer, uint16_t count) {
+    if (handle < 0 || handle >= kHandles || fds_[handle] < 0) return 0;
+    uint16_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fds_[handle], static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done = static_cast<uint16_t>(done + n);
+    }
+    return done;
+}
+
+uint16_t FileServices::write(int16_t handle, const void* buffer, uint16_t count) {
+    if (handle < 0 || handle >= kHandles || fds_[handle] < 0) return 0;
+    uint16_t allowed = count;
+    if (faults.write_budget >= 0 && faults.write_budget < count) {
+        allowed = static_cast<uint16_t>(faults.write_budget);
+    }
+    uint16_t done = 0;
+    while (done < allowed) {
+        ssize_t n = ::write(fds_[handle], static_cast<const char*>(buffer) + done, allowed - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done = static_cast<uint16_t>(done + n);
+    }
+    if (faults.write_budget >= 0) faults.write_budget -= done;
+    return done;
+}
+
+int16_t FileServices::close(int16_t handle) {
+    if (handle < 0 || handle >= kHandles || fds_[handle] < 0) return -1;
+    int r = ::close(fds_[handle]);
+    fds_[handle] = -1;
+    return r == 0 && !faults.fail_close ? 0 : -1;
+}
+
+int16_t FileServices::rename(const char* from, const char* to) {
+    std::string a, b;
+    if (!resolve(from, a, false) || !resolve(to, b, true)) return -1;
+    if (faults.fail_rename) return -1;
+    return ::rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+}
+
+}  // namespace host

@@ -1,0 +1,142 @@
+// The platform boundary on the emulated PC: each routine of platform.h acts on
+// the machine's devices and tells the front end.
+#include "platform/host/pc/machine.h"
+
+#include <cstdarg>
+
+#include "platform/codes.h"
+
+namespace host {
+
+Machine& machine() {
+    static Machine m;
+    return m;
+}
+
+namespace {
+
+void poll(Frontend::Poll what) {
+    if (Frontend* f = machine().frontend) f->poll(what);
+}
+
+}  // namespace
+
+}  // namespace host
+
+using host::machine;
+
+uint16_t kbd_ready(void) {
+    host::poll(host::Frontend::POLL_KEYBOARD);
+    return machine().keyboard.peek();
+}
+
+uint16_t kbd_read(void) {
+    host::Machine& m = machine();
+    host::poll(host::Frontend::POLL_KEYBOARD);
+    while (m.keyboard.empty()) {
+        if (m.frontend == nullptr) return 0xFFFF;
+        m.frontend->wait_for_key();
+        host::poll(host::Frontend::POLL_KEYBOARD);
+    }
+    uint16_t code = m.keyboard.pop();
+    if (m.frontend) m.frontend->on_key_read(code);
+    return code == 0 ? 0xFFFF : code;
+}
+
+void delay_ms(uint16_t ms) {
+    if (host::Frontend* f = machine().frontend) {
+        f->on_delay(ms);
+        f->delay(ms);
+    }
+}
+
+int16_t run_program(int16_t mode, const char* file, ...) {
+    std::vector<std::string> args;
+    va_list ap;
+    va_start(ap, file);
+    while (const char* arg = va_arg(ap, const char*)) args.push_back(arg);
+    va_end(ap);
+    host::Machine& m = machine();
+    if (m.frontend == nullptr) return -1;
+    m.frontend->on_run_program(mode, file ? file : "", args);
+    std::string host_path;
+    if (file == nullptr || !m.files.resolve(file, host_path, false)) return -1;
+    return m.frontend->run(mode, host_path, args);
+}
+
+void cursor_to(int16_t column, int16_t row) {
+    host::Machine& m = machine();
+    if (m.frontend) m.frontend->on_cursor_to(column, row);
+    if (column < 1 || column > 80 || row < 1 || row > 25) return;
+    m.cursor_column = column;
+    m.cursor_row = row;
+}
+
+int16_t find_first(const char* pattern, FindRecord* rec, uint8_t mask) {
+    return machine().files.find_first(pattern, rec, mask);
+}
+
+int16_t find_next(FindRecord* rec) { return machine().files.find_next(rec); }
+
+int16_t delete_file(const char* path) { return machine().files.delete_file(path); }
+
+int16_t dos_open(const char* path, const char* mode) { return machine().files.open(path, mode); }
+
+uint16_t dos_read(int16_t handle, void* buffer, uint16_t count) {
+    return machine().files.read(handle, buffer, count);
+}
+
+uint16_t dos_write(int16_t handle, const void* buffer, uint16_t count) {
+    return machine().files.write(handle, buffer, count);
+}
+
+int16_t dos_close(int16_t handle) { return machine().files.close(handle); }
+
+int16_t dos_rename(const char* from, const char* to) { return machine().files.rename(from, to); }
+
+void vid_store(uint16_t offset, const void* source, uint16_t count) {
+    machine().video.store(offset, source, count);
+}
+
+void vid_load(uint16_t offset, void* destination, uint16_t count) {
+    machine().video.load(offset, destination, count);
+}
+
+void vid_copy(uint16_t destination, uint16_t source, uint16_t count) {
+    machine().video.copy(destination, source, count);
+}
+
+void vid_fill(uint16_t offset, uint16_t cell, uint16_t count) {
+    machine().video.fill(offset, cell, count);
+}
+
+uint8_t port_in(uint16_t port) {
+    if (port != GAME_PORT) return 0xFF;
+    return machine().port.read();
+}
+
+void port_out(uint16_t port, uint8_t value) {
+    host::Machine& m = machine();
+    if (m.frontend) m.frontend->on_port_out(port, value);
+    if (port == GAME_PORT) m.port.write();
+}
+
+void irq_disable(void) {
+    host::Machine& m = machine();
+    m.interrupts_enabled = false;
+    if (m.frontend) m.frontend->on_irq(false);
+}
+
+void irq_enable(void) {
+    host::Machine& m = machine();
+    m.interrupts_enabled = true;
+    if (m.frontend) m.frontend->on_irq(true);
+}
+
+void mouse_call(MouseRegs* regs) {
+    host::Machine& m = machine();
+    MouseRegs in = *regs;
+    if (regs->ax == MOUSE_STATUS) host::poll(host::Frontend::POLL_MOUSE);
+    m.mouse.call(*regs);
+    if (m.frontend) m.frontend->on_mouse_call(in, *regs);
+}

@@ -1,0 +1,65 @@
+// The emulated PC: the devices that the platform boundary reaches, and the
+// front end that feeds them and shows them.  There is one machine a process.
+//
+// A front end is either the terminal (keys, mouse and a joystick from the
+// real world, the screen presented on a terminal, real time) or the scripted
+// test machine of the tests (input from a script, a virtual clock, a record of
+// every call).  Both drive the same devices.
+#ifndef HOST_PC_MACHINE_H
+#define HOST_PC_MACHINE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/pc/files.h"
+#include "platform/host/pc/game_port.h"
+#include "platform/host/pc/keyboard.h"
+#include "platform/host/pc/mouse_driver.h"
+#include "platform/host/pc/video.h"
+#include "platform/platform.h"
+
+namespace host {
+
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+    enum Poll { POLL_KEYBOARD, POLL_MOUSE };
+    // The program looks at the keyboard or the mouse: feed what has arrived.
+    virtual void poll(Poll what) = 0;
+    // kbd_read found no key: return once input may have arrived.
+    virtual void wait_for_key() = 0;
+    virtual void delay(uint16_t ms) = 0;
+    // A program start; `host_path` is the file found for the DOS name.
+    // RUN_WAIT: the exit status or -1.  RUN_REPLACE: returns only on failure.
+    virtual int16_t run(int16_t mode, const std::string& host_path,
+                        const std::vector<std::string>& args) = 0;
+    // What the program asked of the machine, for a front end that keeps a
+    // record of it (the tests' scripted machine); the others ignore them.
+    virtual void on_key_read(uint16_t code) { (void)code; }
+    virtual void on_delay(uint16_t ms) { (void)ms; }
+    virtual void on_run_program(int16_t mode, const char* file, const std::vector<std::string>& args) {
+        (void)mode, (void)file, (void)args;
+    }
+    virtual void on_cursor_to(int16_t column, int16_t row) { (void)column, (void)row; }
+    virtual void on_port_out(uint16_t port, uint8_t value) { (void)port, (void)value; }
+    virtual void on_irq(bool enabled) { (void)enabled; }
+    virtual void on_mouse_call(const MouseRegs& in, const MouseRegs& out) { (void)in, (void)out; }
+};
+
+struct Machine {
+    Video video;
+    Keyboard keyboard;
+    MouseDriver mouse;
+    GamePort port;
+    FileServices files;
+    bool interrupts_enabled = true;
+    int16_t cursor_column = 1, cursor_row = 1;  // 1-based, as cursor_to takes them
+    Frontend* frontend = nullptr;
+};
+
+Machine& machine();
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,57 @@
+#include "platform/host/pc/video.h"
+
+#include <cstring>
+
+namespace host {
+
+void Video::clear() {
+    for (unsigned i = 0; i < kBytes; i += 2) {
+        mem_[i] = 0x20;
+        mem_[i + 1] = 0x07;
+    }
+    ++generation_;
+}
+
+bool Video::in_range(unsigned offset, unsigned count) {
+    if (offset <= kBytes && count <= kBytes - offset) return true;
+    ++faults_;
+    return false;
+}
+
+void Video::store(unsigned offset, const void* source, unsigned count) {
+    if (count == 0 || !in_range(offset, count)) return;
+    std::memcpy(mem_ + offset, source, count);
+    touched(offset);
+}
+
+void Video::load(unsigned offset, void* destination, unsigned count) {
+    if (count == 0) return;
+    if (!in_range(offset, count)) {
+        std::memset(destination, 0xFF, count);
+        return;
+    }
+    std::memcpy(destination, mem_ + offset, count);
+}
+
+void Video::copy(unsigned destination, unsigned source, unsigned count) {
+    if (count == 0 || !in_range(destination, count) || !in_range(source, count)) return;
+    std::memmove(mem_ + destination, mem_ + source, count);
+    touched(destination);
+}
+
+void Video::fill(unsigned offset, uint16_t cell, unsigned count) {
+    if (count == 0 || count > kBytes / 2 || !in_range(offset, count * 2)) return;
+    for (unsigned i = 0; i < count; ++i) {
+        mem_[offset + 2 * i] = static_cast<uint8_t>(cell);
+        mem_[offset + 2 * i + 1] = static_cast<uint8_t>(cell >> 8);
+    }
+    touched(offset);
+}
+
+uint16_t Video::cell(int column, int row) const {
+    if (column < 0 || column > 79 || row < 0 || row > 24) return 0;
+    unsigned at = static_cast<unsigned>(row) * 160 + static_cast<unsigned>(column) * 2;
+    return static_cast<uint16_t>(mem_[at] | (mem_[at + 1] << 8));
+}
+
+}  // namespace host

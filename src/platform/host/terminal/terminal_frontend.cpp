@@ -1,0 +1,294 @@
+#include "platform/host/terminal/terminal_frontend.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host/terminal/launcher.h"
+
+namespace host {
+
+namespace {
+constexpr std::size_t kMaxPendingKeys = 64;
+constexpr std::size_t kMaxPendingMouse = 256;
+constexpr uint64_t kStickEveryUs = 2000;
+}  // namespace
+
+int TerminalFrontend::TtySource::get(int wait_ms) {
+    // What has arrived was read when poll() said so; only the rest of a
+    // sequence that is cut off is waited for here.
+    if (buf_.empty() && fd_ >= 0 && wait_ms > 0) {
+        struct pollfd p = {fd_, POLLIN, 0};
+        bool got = false;
+        if (::poll(&p, 1, wait_ms) > 0) fill(got);
+    }
+    if (buf_.empty()) return -1;
+    int b = buf_.front();
+    buf_.pop_front();
+    return b;
+}
+
+bool TerminalFrontend::TtySource::fill(bool& got) {
+    got = false;
+    if (fd_ < 0) return false;
+    for (;;) {
+        unsigned char chunk[1024];
+        ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n > 0) {
+            buf_.insert(buf_.end(), chunk, chunk + n);
+            got = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return true;
+        return false;  // end of file or an error: the terminal has gone
+    }
+}
+
+TerminalFrontend::TerminalFrontend(Machine& machine, Terminal& terminal, Palette palette,
+                                   std::unique_ptr<Stick> stick)
+    : m_(machine), term_(terminal), presenter_(palette), stick_(std::move(stick)), source_(terminal.fd()) {
+    if (!stick_) stick_ = std::make_unique<NoStick>();
+    tty_alive_ = terminal.fd() >= 0;
+}
+
+uint64_t TerminalFrontend::now_us() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+void TerminalFrontend::start() {
+    started_ = true;
+    m_.frontend = this;
+    update_stick(now_us());
+    take_again();
+}
+
+void TerminalFrontend::finish() {
+    if (!started_ || finished_) return;
+    finished_ = true;
+    if (m_.frontend == this) m_.frontend = nullptr;
+    const uint16_t* page = reinterpret_cast<const uint16_t*>(m_.video.bytes());
+    if (tty_alive_) {
+        term_.give_back();
+        term_.write_all(final_text(page, presenter_.palette()));
+    } else if (term_.fd() < 0) {
+        // No terminal at all: the last screen goes to standard output, as
+        // plain text unless that is a terminal.
+        std::string text = final_text(page, presenter_.palette(), isatty(1) != 0);
+        for (std::size_t done = 0; done < text.size();) {
+            ssize_t w = ::write(1, text.data() + done, text.size() - done);
+            if (w <= 0) break;
+            done += static_cast<std::size_t>(w);
+        }
+    }
+}
+
+bool TerminalFrontend::pump(int wait_ms) {
+    struct pollfd fds[3];
+    int n = 0, tty = -1, wake = -1, stick = -1;
+    if (tty_alive_) tty = n, fds[n++] = {term_.fd(), POLLIN, 0};
+    if (Terminal::wake_fd() >= 0) wake = n, fds[n++] = {Terminal::wake_fd(), POLLIN, 0};
+    if (stick_->wait_fd() >= 0) stick = n, fds[n++] = {stick_->wait_fd(), POLLIN, 0};
+    int ready = ::poll(fds, static_cast<nfds_t>(n), wait_ms);
+    bool arrived = false;
+    if (ready > 0 && wake >= 0 && (fds[wake].revents & POLLIN)) {
+        char drain[64];
+        while (::read(Terminal::wake_fd(), drain, sizeof drain) > 0) {
+        }
+        int columns = 0, rows = 0;
+        term_.size(columns, rows);
+        if (columns > 0) presenter_.resize(columns, rows);
+        need_frame_ = true;  // redrawn, or the too-small message shown
+        arrived = true;
+    }
+    if (Terminal::redraw_needed()) {
+        presenter_.invalidate();
+        need_frame_ = true;
+    }
+    if (tty >= 0 && ready > 0 && fds[tty].revents) {
+        bool got = false;
+        if (!source_.fill(got)) {
+            tty_alive_ = false;  // hung up: stop watching it
+            source_.close();
+        }
+        arrived |= got;
+    }
+    InputEvent e;
+    while (parser_.next(source_, e)) {
+        arrived = true;
+        if (e.kind == InputEvent::KEY) {
+            if (keys_.size() < kMaxPendingKeys) keys_.push_back(e.key);
+        } else {
+            // A flood of motion: the oldest plain moves go first.
+            if (mouse_.size() >= kMaxPendingMouse) {
+                for (auto it = mouse_.begin(); it != mouse_.end(); ++it)
+                    if (it->motion && it->button == 3) {
+                        mouse_.erase(it);
+                        break;
+                    }
+            }
+            if (mouse_.size() < kMaxPendingMouse) mouse_.push_back(e);
+        }
+    }
+    uint64_t now = now_us();
+    bool stick_news = stick >= 0 && ready > 0 && fds[stick].revents;
+    if (stick_news || now - last_stick_us_ >= kStickEveryUs) {
+        update_stick(now);
+        arrived |= stick_news;
+    }
+    return arrived;
+}
+
+void TerminalFrontend::update_stick(uint64_t now) {
+    stick_->update(m_.port, now / 1000);
+    last_stick_us_ = now;
+}
+
+void TerminalFrontend::apply(bool mouse_poll) {
+    while (!keys_.empty() && m_.keyboard.push(keys_.front())) keys_.pop_front();
+    // Each change of the buttons stays until a mouse read has seen it, so a
+    // press and its release that arrive together still make a click.
+    while (!mouse_.empty()) {
+        const InputEvent& e = mouse_.front();
+        uint16_t before = m_.mouse.buttons();
+        uint16_t after = mouse_buttons_after(e, before);
+        if (after != before && unseen_click_) break;
+        m_.mouse.move_to(e.column * 8, e.row * 8);
+        m_.mouse.set_buttons(after);
+        if (after != before) unseen_click_ = true;
+        mouse_.pop_front();
+    }
+    if (mouse_poll) unseen_click_ = false;  // the read that follows sees it
+}
+
+void TerminalFrontend::compose(Screen& s) const {
+    const uint8_t* page = m_.video.bytes();
+    for (int i = 0; i < Screen::kColumns * Screen::kRows; ++i)
+        s.cells[i] = static_cast<uint16_t>(page[2 * i] | page[2 * i + 1] << 8);
+    if (m_.mouse.cursor_shown()) {
+        int column = m_.mouse.x() / 8, row = m_.mouse.y() / 8;
+        if (column >= 0 && column < Screen::kColumns && row >= 0 && row < Screen::kRows) {
+            uint16_t& cell = s.cells[row * Screen::kColumns + column];
+            cell = static_cast<uint16_t>((cell & 0x77FF) ^ 0x7700);  // the driver's text cursor
+        }
+    }
+    s.cursor_column = m_.cursor_column - 1;
+    s.cursor_row = m_.cursor_row - 1;
+    s.cursor_visible = true;
+}
+
+int TerminalFrontend::cursor_cell() const {
+    return (m_.cursor_row - 1) * Screen::kColumns + (m_.cursor_column - 1);
+}
+
+int TerminalFrontend::mouse_cell() const {
+    return m_.mouse.cursor_shown() ? (m_.mouse.y() / 8) * Screen::kColumns + m_.mouse.x() / 8 : -1;
+}
+
+bool TerminalFrontend::dirty() const {
+    if (need_frame_ || m_.video.generation() != shown_generation_) return true;
+    return cursor_cell() != shown_cursor_ || mouse_cell() != shown_mouse_;
+}
+
+void TerminalFrontend::present(bool force) {
+    if (!tty_alive_ || !term_.taken() || !dirty()) return;
+    uint64_t now = now_us();
+    if (!force && now - last_frame_us_ < kFrameUs) return;  // frame_wait_ms() brings us back
+    Screen s;
+    compose(s);
+    shown_generation_ = m_.video.generation();
+    shown_cursor_ = cursor_cell();
+    shown_mouse_ = mouse_cell();
+    need_frame_ = false;
+    std::string bytes = presenter_.frame(s);
+    if (bytes.empty()) return;
+    if (!term_.write_all(bytes)) {
+        // What the terminal shows is no longer what the presenter thinks:
+        // the next frame draws everything again.
+        presenter_.invalidate();
+        need_frame_ = true;
+    }
+    bytes_written_ += bytes.size();
+    last_frame_us_ = now;
+}
+
+int TerminalFrontend::frame_wait_ms(int wait_ms) const {
+    if (!tty_alive_ || !dirty()) return wait_ms;
+    uint64_t since = now_us() - last_frame_us_;
+    if (since >= kFrameUs) return 0;
+    int frame = static_cast<int>((kFrameUs - since + 999) / 1000);
+    return frame < wait_ms ? frame : wait_ms;
+}
+
+void TerminalFrontend::poll(Poll what) {
+    bool arrived;
+    if (empty_polls_ < kIdlePolls) {
+        arrived = pump(0);
+    } else {
+        // The program is spinning on input that is not there: wait for some,
+        // or until a frame is due.
+        arrived = pump(frame_wait_ms(kIdleWaitMs));
+    }
+    apply(what == POLL_MOUSE);
+    present();
+    bool waiting = !m_.keyboard.empty() || !keys_.empty() || !mouse_.empty();
+    if (arrived || waiting) empty_polls_ = 0;
+    else ++empty_polls_;
+}
+
+void TerminalFrontend::wait_for_key() {
+    pump(frame_wait_ms(kIdleWaitMs));
+    apply(false);
+    present();
+}
+
+void TerminalFrontend::delay(uint16_t ms) {
+    empty_polls_ = 0;
+    uint64_t end = now_us() + static_cast<uint64_t>(ms) * 1000u;
+    present();
+    for (;;) {
+        uint64_t now = now_us();
+        if (now >= end) break;
+        pump(frame_wait_ms(static_cast<int>((end - now + 999) / 1000)));
+        apply(false);
+        present();
+    }
+    update_stick(now_us());
+}
+
+void TerminalFrontend::give_back() {
+    if (tty_alive_) term_.give_back();
+}
+
+void TerminalFrontend::take_again() {
+    if (!tty_alive_) return;
+    term_.take();
+    int columns = 0, rows = 0;
+    term_.size(columns, rows);
+    if (columns > 0) presenter_.resize(columns, rows);
+    presenter_.invalidate();
+    need_frame_ = true;
+    present(true);
+}
+
+int16_t TerminalFrontend::run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) {
+    empty_polls_ = 0;
+    if (mode == RUN_REPLACE) {
+        give_back();
+        exec_program(host_path, args);
+        take_again();
+        return -1;
+    }
+    give_back();
+    Terminal::child_running(true);
+    int status = run_and_wait(host_path, args);
+    Terminal::child_running(false);
+    take_again();  // which also drops keys typed for the other program
+    return static_cast<int16_t>(status);
+}
+
+}  // namespace host

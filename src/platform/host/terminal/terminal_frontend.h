@@ -1,0 +1,108 @@
+// The terminal front end: the emulated PC shown on a real terminal and fed
+// from its keyboard and mouse and from a joystick.
+//
+// The modules poll without pauses; here a run of empty polls turns into
+// short waits on the terminal and the joystick, so that a program waiting
+// for input costs next to nothing and still sees a key within milliseconds.
+// The screen is presented at most 60 times a second, only when something
+// shown has changed.
+#ifndef HOST_TERMINAL_FRONTEND_H
+#define HOST_TERMINAL_FRONTEND_H
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/pc/machine.h"
+#include "platform/host/terminal/presenter.h"
+#include "platform/host/sticks/stick.h"
+#include "platform/host/terminal/term_input.h"
+#include "platform/host/terminal/terminal.h"
+
+namespace host {
+
+class TerminalFrontend : public Frontend {
+public:
+    // Empty polls in a row before the front end starts waiting, and how long
+    // one wait lasts at most.
+    static constexpr int kIdlePolls = 8;
+    static constexpr int kIdleWaitMs = 20;
+    static constexpr uint64_t kFrameUs = 1000000 / 60;
+
+    // `terminal` may be without a device: then nothing is shown and no input
+    // comes, but time still passes.
+    TerminalFrontend(Machine& machine, Terminal& terminal, Palette palette, std::unique_ptr<Stick> stick);
+
+    // Takes the terminal and shows the screen; finish() gives it back and
+    // leaves the last screen as text on the terminal's ordinary screen.
+    void start();
+    void finish();
+
+    void poll(Poll what) override;
+    void wait_for_key() override;
+    void delay(uint16_t ms) override;
+    int16_t run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) override;
+
+    // Bytes written to the terminal so far.
+    uint64_t bytes_written() const { return bytes_written_; }
+
+private:
+    class TtySource : public ByteSource {
+    public:
+        explicit TtySource(int fd) : fd_(fd) {}
+        int get(int wait_ms) override;
+        void unget(uint8_t byte) override { buf_.push_front(byte); }
+        // Reads what has arrived; false when the terminal has gone.
+        bool fill(bool& got);
+        void close() { fd_ = -1; }
+
+    private:
+        int fd_;
+        std::deque<uint8_t> buf_;
+    };
+
+    static uint64_t now_us();
+    // Waits up to `wait_ms` for input, then takes in whatever has come.
+    // True when anything arrived.
+    bool pump(int wait_ms);
+    void update_stick(uint64_t now_us);
+    void apply(bool mouse_poll);
+    // Where the text cursor and the mouse pointer are, as cell indexes (the
+    // pointer -1 while hidden), to tell whether they moved since a frame.
+    int cursor_cell() const;
+    int mouse_cell() const;
+    bool dirty() const;
+    // Presents when something changed and the frame rate allows it.
+    void present(bool force = false);
+    // `wait_ms`, shortened to when the next frame is due.
+    int frame_wait_ms(int wait_ms) const;
+    void compose(Screen& s) const;
+    void give_back();
+    void take_again();
+
+    Machine& m_;
+    Terminal& term_;
+    Presenter presenter_;
+    std::unique_ptr<Stick> stick_;
+    TtySource source_;
+    InputParser parser_;
+    std::deque<uint16_t> keys_;          // typed, not yet in the BIOS buffer
+    std::deque<InputEvent> mouse_;       // reported, not yet given to the driver
+    bool unseen_click_ = false;          // a button change no mouse read has seen
+    int empty_polls_ = 0;
+    bool tty_alive_ = false;
+    bool started_ = false, finished_ = false;
+    uint64_t last_frame_us_ = 0;
+    uint64_t last_stick_us_ = 0;
+    uint64_t bytes_written_ = 0;
+    // What the last frame showed, to tell whether another one is needed.
+    bool need_frame_ = true;
+    uint64_t shown_generation_ = 0;
+    int shown_cursor_ = -1, shown_mouse_ = -2;
+};
+
+}  // namespace host
+
+#endif

@@ -1,5 +1,6 @@
 #include "mouse/mouse.h"
 
+#include "platform/codes.h"
 #include "platform/platform.h"
 
 int16_t mouse_present = 0;
@@ -16,12 +17,12 @@ static void mouse_service(uint16_t ax, uint16_t cx, uint16_t dx, MouseRegs* out)
 
 int16_t mouse_init(void) {
     MouseRegs r;
-    mouse_service(0, 0, 0, &r);
+    mouse_service(MOUSE_RESET, 0, 0, &r);
     if (r.ax == 0) {
         mouse_present = 0;
         return 0;
     }
-    if (r.ax == 0xFFFF) {
+    if (r.ax == MOUSE_INSTALLED) {
         mouse_present = 1;
         return 1;
     }
@@ -33,7 +34,7 @@ int16_t mouse_cursor(int16_t mode) {
     if (mode == 2) return mouse_cursor_state;
     if (mode == mouse_cursor_state) return 1;
     MouseRegs r;
-    mouse_service(mode == 1 ? 1 : 2, 0, 0, &r);
+    mouse_service(mode == 1 ? MOUSE_SHOW : MOUSE_HIDE, 0, 0, &r);
     mouse_cursor_state = mode;
     return 1;
 }
@@ -41,14 +42,14 @@ int16_t mouse_cursor(int16_t mode) {
 int16_t mouse_move(int16_t x, int16_t y) {
     if (!mouse_present) return 0;
     MouseRegs r;
-    mouse_service(4, static_cast<uint16_t>(x), static_cast<uint16_t>(y), &r);
+    mouse_service(MOUSE_SET_POSITION, static_cast<uint16_t>(x), static_cast<uint16_t>(y), &r);
     return 1;
 }
 
 int16_t mouse_read(int16_t* x, int16_t* y, int16_t* buttons) {
     if (!mouse_present) return 0;
     MouseRegs r;
-    mouse_service(3, 0, 0, &r);
+    mouse_service(MOUSE_STATUS, 0, 0, &r);
     *buttons = static_cast<int16_t>(r.bx);
     *x = static_cast<int16_t>(r.cx);
     *y = static_cast<int16_t>(r.dx);
@@ -72,8 +73,8 @@ int16_t mouse_limit(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     mouse_bounds[2] = right;
     mouse_bounds[3] = bottom;
     MouseRegs r;
-    mouse_service(7, static_cast<uint16_t>(left), static_cast<uint16_t>(right), &r);
-    mouse_service(8, static_cast<uint16_t>(top), static_cast<uint16_t>(bottom), &r);
+    mouse_service(MOUSE_X_RANGE, static_cast<uint16_t>(left), static_cast<uint16_t>(right), &r);
+    mouse_service(MOUSE_Y_RANGE, static_cast<uint16_t>(top), static_cast<uint16_t>(bottom), &r);
     return 1;
 }
 

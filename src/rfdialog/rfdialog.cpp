@@ -49,31 +49,45 @@ static void rfd_print(const char* format, ...) {
     if (n > 0) rfd_out_len = n < room ? rfd_out_len + n : RFD_OUT - 1;
 }
 
+struct RfdStep;
+
+// What a step's checker is handed: where to say what is wrong.
+struct RfdWhy {
+    const char* step;
+    char* text;
+    int size;
+};
+
+static int rfd_fail(const RfdWhy* why, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Says what is wrong with a step's arguments; returns RFD_USAGE.
+static int rfd_fail(const RfdWhy* why, const char* format, ...) {
+    int used = snprintf(why->text, static_cast<size_t>(why->size), "%s: ", why->step);
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(why->text + used, static_cast<size_t>(why->size - used), format, ap);
+    va_end(ap);
+    return RFD_USAGE;
+}
+
 struct RfdStepKind {
     const char* name;
     int fixed;     // arguments always given
     int optional;  // further arguments that may follow; -1 for any number (at least one)
+    // Checks the arguments and fills in the numbers the step uses: 0 or RFD_USAGE.
+    int (*check)(RfdStep* s, const RfdWhy* why);
+    // Runs a checked step: RFD_DONE, RFD_GAVE_UP, or RFD_USAGE when a file failed.
+    int (*run)(const RfdStep* s);
 };
 
-static const RfdStepKind rfd_kinds[] = {
-    {"msgbox", 2, 0}, {"line", 3, 1},   {"input", 4, 1}, {"menu", 4, -1}, {"bar", 2, -1},
-    {"select", 4, 1}, {"load", 5, 1},   {"save", 4, 0},  {"delete", 3, 0},
-};
-enum { RFD_KINDS = sizeof rfd_kinds / sizeof rfd_kinds[0] };
-
-static const RfdStepKind* rfd_kind(const char* word) {
-    for (int k = 0; k < RFD_KINDS; ++k) {
-        if (strcmp(word, rfd_kinds[k].name) == 0) return &rfd_kinds[k];
-    }
-    return 0;
-}
+static const RfdStepKind* rfd_kind(const char* word);
 
 // One step as found on the command line.
 struct RfdStep {
     const RfdStepKind* kind;
     int argc;
     const char* argv[RFD_MAX_ARGS];
-    long n[4];  // the numbers it uses, filled in by rfd_validate
+    long n[4];  // the numbers it uses, filled in by its checker
 };
 
 // Reads the step starting at argv[*at]; moves *at past it.
@@ -126,77 +140,99 @@ static int rfd_dir_ok(const char* dir) {
 
 static int rfd_ext_ok(const char* ext) { return ext[0] == '.' && strlen(ext) <= FILE_EXT_MAX; }
 
-// Checks one step's arguments; fills the numbers it uses into s->n.
-static int rfd_validate(RfdStep* s, char* why, int why_size) {
-    const char* name = s->kind->name;
+static int rfd_check_msgbox(RfdStep*, const RfdWhy*) { return 0; }
+
+// line and input: a field at X, Y of MAX characters; input puts it in a
+// one-row window behind a prompt.
+static int rfd_check_field(RfdStep* s, int input, const RfdWhy* why) {
     long* n = s->n;
-#define RFD_FAIL(...)                                                    \
-    do {                                                                 \
-        int used = snprintf(why, static_cast<size_t>(why_size), "%s: ", name); \
-        snprintf(why + used, static_cast<size_t>(why_size - used), __VA_ARGS__); \
-        return RFD_USAGE;                                                \
-    } while (0)
-    if (strcmp(name, "msgbox") == 0) return 0;
-    if (strcmp(name, "line") == 0 || strcmp(name, "input") == 0) {
-        int input = name[0] == 'i';
-        if (!rfd_number(s->argv[0], 0, 79, &n[0])) RFD_FAIL("X must be a column, 0 to 79");
-        if (!rfd_number(s->argv[1], 0, 24, &n[1])) RFD_FAIL("Y must be a row, 0 to 24");
-        if (!rfd_number(s->argv[2], 1, 79, &n[2])) RFD_FAIL("MAX must be 1 to 79");
-        size_t prompt = input ? strlen(s->argv[3]) : 0;
-        const char* text = s->argc > 3 + input ? s->argv[3 + input] : "";
-        if (input && (n[0] < 1 || n[1] < 1 || n[1] > 22 || n[0] + static_cast<long>(prompt) + n[2] + 4 > 79))
-            RFD_FAIL("the window must lie on the screen: X >= 1, 1 <= Y <= 22, X + prompt + MAX + 4 <= 79");
-        if (!input && n[0] + n[2] > 79) RFD_FAIL("the field must lie on the screen: X + MAX <= 79");
-        if (strlen(text) > static_cast<size_t>(n[2])) RFD_FAIL("TEXT is longer than MAX");
-        return 0;
-    }
-    if (strcmp(name, "menu") == 0) {
-        int items = s->argc - 4;
-        if (!rfd_number(s->argv[0], 0, 79, &n[0])) RFD_FAIL("X must be a column, 0 to 79");
-        if (!rfd_number(s->argv[1], 0, 24, &n[1])) RFD_FAIL("Y must be a row, 0 to 24");
-        if (!rfd_number(s->argv[2], 1, 80, &n[2]) || n[0] + n[2] > 80) RFD_FAIL("W must keep the items on the screen");
-        if (!rfd_number(s->argv[3], -32768, 32767, &n[3])) RFD_FAIL("START must be a number");
-        if (n[1] + items > 25) RFD_FAIL("%d items from row %ld do not fit on the screen", items, n[1]);
-        return 0;
-    }
-    if (strcmp(name, "bar") == 0) {
-        long width = 0;
-        if (!rfd_number(s->argv[0], 0, 24, &n[0])) RFD_FAIL("ROW must be 0 to 24");
-        if (!rfd_number(s->argv[1], -32768, 32767, &n[1])) RFD_FAIL("START must be a number");
-        for (int k = 2; k < s->argc; ++k) width += static_cast<long>(strlen(s->argv[k])) + 2;
-        if (width > 80) RFD_FAIL("the items take %ld columns, more than the 80 of a row", width);
-        return 0;
-    }
-    if (strcmp(name, "select") == 0) {
-        if (!rfd_number(s->argv[0], 1, 79, &n[0])) RFD_FAIL("X must be 1 to 79");
-        if (!rfd_number(s->argv[1], 1, 24, &n[1])) RFD_FAIL("Y must be 1 to 24");
-        if (n[0] + static_cast<long>(strlen(s->argv[2])) > 36)
-            RFD_FAIL("X + the prompt's length must be at most 36, to keep the list on the screen");
-        if (!rfd_ext_ok(s->argv[3])) RFD_FAIL("EXT must begin with a dot and have at most %d characters", FILE_EXT_MAX);
-        if (s->argc > 4 && !rfd_dir_ok(s->argv[4]))
-            RFD_FAIL("DIR must be empty or end in a backslash or a colon, at most %d characters", FSEL_FIELD);
-        return 0;
-    }
-    // load, save, delete: the prompt stands before a field at a fixed place.
-    size_t room = strcmp(name, "load") == 0 ? 31 : strcmp(name, "save") == 0 ? 43 : 28;
-    if (strlen(s->argv[0]) > room) RFD_FAIL("PROMPT may have at most %zu characters", room);
-    if (!rfd_ext_ok(s->argv[1])) RFD_FAIL("EXT must begin with a dot and have at most %d characters", FILE_EXT_MAX);
-    if (strcmp(name, "save") != 0 && !rfd_dir_ok(s->argv[2]))
-        RFD_FAIL("DIR must be empty or end in a backslash or a colon, at most %d characters", FSEL_FIELD);
-    if (strcmp(name, "load") == 0) {
-        if (!rfd_number(s->argv[3], 0, 65535, &n[0])) RFD_FAIL("SIZE must be 0 to 65535");
-        if (s->argc > 5 && strcmp(s->argv[5], "remember") != 0) RFD_FAIL("the last argument may only be \"remember\"");
-    }
-    if (strcmp(name, "save") == 0) {
-        FILE* f = fopen(s->argv[3], "rb");
-        if (f == 0) RFD_FAIL("cannot read %s", s->argv[3]);
-        fseek(f, 0, SEEK_END);
-        long size = ftell(f);
-        fclose(f);
-        if (size < 0 || size > 65535) RFD_FAIL("%s is larger than 65535 bytes", s->argv[3]);
-    }
+    if (!rfd_number(s->argv[0], 0, 79, &n[0])) return rfd_fail(why, "X must be a column, 0 to 79");
+    if (!rfd_number(s->argv[1], 0, 24, &n[1])) return rfd_fail(why, "Y must be a row, 0 to 24");
+    if (!rfd_number(s->argv[2], 1, 79, &n[2])) return rfd_fail(why, "MAX must be 1 to 79");
+    size_t prompt = input ? strlen(s->argv[3]) : 0;
+    const char* text = s->argc > 3 + input ? s->argv[3 + input] : "";
+    if (input && (n[0] < 1 || n[1] < 1 || n[1] > 22 || n[0] + static_cast<long>(prompt) + n[2] + 4 > 79))
+        return rfd_fail(why, "the window must lie on the screen: X >= 1, 1 <= Y <= 22, X + prompt + MAX + 4 <= 79");
+    if (!input && n[0] + n[2] > 79) return rfd_fail(why, "the field must lie on the screen: X + MAX <= 79");
+    if (strlen(text) > static_cast<size_t>(n[2])) return rfd_fail(why, "TEXT is longer than MAX");
     return 0;
-#undef RFD_FAIL
+}
+
+static int rfd_check_line(RfdStep* s, const RfdWhy* why) { return rfd_check_field(s, 0, why); }
+static int rfd_check_input(RfdStep* s, const RfdWhy* why) { return rfd_check_field(s, 1, why); }
+
+static int rfd_check_menu(RfdStep* s, const RfdWhy* why) {
+    long* n = s->n;
+    int items = s->argc - 4;
+    if (!rfd_number(s->argv[0], 0, 79, &n[0])) return rfd_fail(why, "X must be a column, 0 to 79");
+    if (!rfd_number(s->argv[1], 0, 24, &n[1])) return rfd_fail(why, "Y must be a row, 0 to 24");
+    if (!rfd_number(s->argv[2], 1, 80, &n[2]) || n[0] + n[2] > 80)
+        return rfd_fail(why, "W must keep the items on the screen");
+    if (!rfd_number(s->argv[3], -32768, 32767, &n[3])) return rfd_fail(why, "START must be a number");
+    if (n[1] + items > 25) return rfd_fail(why, "%d items from row %ld do not fit on the screen", items, n[1]);
+    return 0;
+}
+
+static int rfd_check_bar(RfdStep* s, const RfdWhy* why) {
+    long* n = s->n;
+    long width = 0;
+    if (!rfd_number(s->argv[0], 0, 24, &n[0])) return rfd_fail(why, "ROW must be 0 to 24");
+    if (!rfd_number(s->argv[1], -32768, 32767, &n[1])) return rfd_fail(why, "START must be a number");
+    for (int k = 2; k < s->argc; ++k) width += static_cast<long>(strlen(s->argv[k])) + 2;
+    if (width > 80) return rfd_fail(why, "the items take %ld columns, more than the 80 of a row", width);
+    return 0;
+}
+
+static int rfd_check_ext(const char* ext, const RfdWhy* why) {
+    if (rfd_ext_ok(ext)) return 0;
+    return rfd_fail(why, "EXT must begin with a dot and have at most %d characters", FILE_EXT_MAX);
+}
+
+static int rfd_check_dir(const char* dir, const RfdWhy* why) {
+    if (rfd_dir_ok(dir)) return 0;
+    return rfd_fail(why, "DIR must be empty or end in a backslash or a colon, at most %d characters", FSEL_FIELD);
+}
+
+static int rfd_check_select(RfdStep* s, const RfdWhy* why) {
+    long* n = s->n;
+    if (!rfd_number(s->argv[0], 1, 79, &n[0])) return rfd_fail(why, "X must be 1 to 79");
+    if (!rfd_number(s->argv[1], 1, 24, &n[1])) return rfd_fail(why, "Y must be 1 to 24");
+    if (n[0] + static_cast<long>(strlen(s->argv[2])) > 36)
+        return rfd_fail(why, "X + the prompt's length must be at most 36, to keep the list on the screen");
+    if (rfd_check_ext(s->argv[3], why) != 0) return RFD_USAGE;
+    if (s->argc > 4 && rfd_check_dir(s->argv[4], why) != 0) return RFD_USAGE;
+    return 0;
+}
+
+// load, save and delete: the prompt stands before a field at a fixed place,
+// leaving `room` columns for it.
+static int rfd_check_prompt(const RfdStep* s, size_t room, const RfdWhy* why) {
+    if (strlen(s->argv[0]) > room) return rfd_fail(why, "PROMPT may have at most %zu characters", room);
+    return rfd_check_ext(s->argv[1], why);
+}
+
+static int rfd_check_load(RfdStep* s, const RfdWhy* why) {
+    if (rfd_check_prompt(s, 31, why) != 0 || rfd_check_dir(s->argv[2], why) != 0) return RFD_USAGE;
+    if (!rfd_number(s->argv[3], 0, 65535, &s->n[0])) return rfd_fail(why, "SIZE must be 0 to 65535");
+    if (s->argc > 5 && strcmp(s->argv[5], "remember") != 0)
+        return rfd_fail(why, "the last argument may only be \"remember\"");
+    return 0;
+}
+
+static int rfd_check_save(RfdStep* s, const RfdWhy* why) {
+    if (rfd_check_prompt(s, 43, why) != 0) return RFD_USAGE;
+    FILE* f = fopen(s->argv[3], "rb");
+    if (f == 0) return rfd_fail(why, "cannot read %s", s->argv[3]);
+    fseek(f, 0, SEEK_END);
+    long size = ftell(f);
+    fclose(f);
+    if (size < 0 || size > 65535) return rfd_fail(why, "%s is larger than 65535 bytes", s->argv[3]);
+    return 0;
+}
+
+static int rfd_check_delete(RfdStep* s, const RfdWhy* why) {
+    if (rfd_check_prompt(s, 28, why) != 0) return RFD_USAGE;
+    return rfd_check_dir(s->argv[2], why);
 }
 
 // Reads and checks every step of the command line.
@@ -209,7 +245,8 @@ static int rfd_steps(int argc, char** argv, std::vector<RfdStep>* steps, char* w
     while (at < argc) {
         RfdStep step = {};
         if (rfd_parse(argc, argv, &at, &step, why, why_size) != 0) return RFD_USAGE;
-        if (rfd_validate(&step, why, why_size) != 0) return RFD_USAGE;
+        RfdWhy w = {step.kind->name, why, why_size};
+        if (step.kind->check(&step, &w) != 0) return RFD_USAGE;
         steps->push_back(step);
     }
     return 0;
@@ -241,95 +278,122 @@ static int rfd_answer_text(int16_t r, const char* text) {
     return RFD_DONE;
 }
 
-// Runs one checked step; RFD_DONE, RFD_GAVE_UP, or RFD_USAGE when a file
-// failed.
-static int rfd_run(const RfdStep* s) {
-    const char* name = s->kind->name;
-    const long* n = s->n;
+static int rfd_run_msgbox(const RfdStep* s) {
+    rfd_print("%u\n", static_cast<unsigned>(msg_box(s->argv[0], s->argv[1])));
+    return RFD_DONE;
+}
 
-    if (strcmp(name, "msgbox") == 0) {
-        rfd_print("%u\n", static_cast<unsigned>(msg_box(s->argv[0], s->argv[1])));
-        return RFD_DONE;
+static int rfd_run_field(const RfdStep* s, int input) {
+    const long* n = s->n;
+    char text[82];
+    snprintf(text, sizeof text, "%s", s->argc > 3 + input ? s->argv[3 + input] : "");
+    int16_t x = static_cast<int16_t>(n[0]), y = static_cast<int16_t>(n[1]), m = static_cast<int16_t>(n[2]);
+    int16_t r = input ? input_box(x, y, m, s->argv[3], text) : line_input(x, y, m, text);
+    return rfd_answer_text(r, text);
+}
+
+static int rfd_run_line(const RfdStep* s) { return rfd_run_field(s, 0); }
+static int rfd_run_input(const RfdStep* s) { return rfd_run_field(s, 1); }
+
+static int rfd_run_menu(const RfdStep* s) {
+    const long* n = s->n;
+    int16_t x = static_cast<int16_t>(n[0]), y = static_cast<int16_t>(n[1]), w = static_cast<int16_t>(n[2]);
+    int16_t items = static_cast<int16_t>(s->argc - 4);
+    for (int16_t k = 0; k < items; ++k) {
+        char row[81];
+        snprintf(row, sizeof row, "%-*.*s", w, w, s->argv[4 + k]);
+        scr_puts(x, static_cast<int16_t>(y + k), 0x1F, row);
     }
-    if (strcmp(name, "line") == 0 || strcmp(name, "input") == 0) {
-        int input = name[0] == 'i';
-        char text[82];
-        snprintf(text, sizeof text, "%s", s->argc > 3 + input ? s->argv[3 + input] : "");
-        int16_t x = static_cast<int16_t>(n[0]), y = static_cast<int16_t>(n[1]), m = static_cast<int16_t>(n[2]);
-        int16_t r = input ? input_box(x, y, m, s->argv[3], text) : line_input(x, y, m, text);
-        return rfd_answer_text(r, text);
+    int16_t r = menu_list(x, y, w, items, static_cast<int16_t>(n[3]));
+    rfd_print("%d\n", r);
+    return r == 0 ? RFD_GAVE_UP : RFD_DONE;
+}
+
+static int rfd_run_bar(const RfdStep* s) {
+    const long* n = s->n;
+    int16_t row = static_cast<int16_t>(n[0]);
+    int c[MENU_BAR_MAX + 1];
+    int items = s->argc - 2;
+    c[0] = 0;
+    scr_fill(0, row, 79, row, 0x70);
+    for (int k = 0; k < items; ++k) {
+        scr_puts(static_cast<int16_t>(c[k] + 1), row, 0x70, s->argv[2 + k]);
+        c[k + 1] = c[k] + static_cast<int>(strlen(s->argv[2 + k])) + 2;
     }
-    if (strcmp(name, "menu") == 0) {
-        int16_t x = static_cast<int16_t>(n[0]), y = static_cast<int16_t>(n[1]), w = static_cast<int16_t>(n[2]);
-        int16_t items = static_cast<int16_t>(s->argc - 4);
-        for (int16_t k = 0; k < items; ++k) {
-            char row[81];
-            snprintf(row, sizeof row, "%-*.*s", w, w, s->argv[4 + k]);
-            scr_puts(x, static_cast<int16_t>(y + k), 0x1F, row);
-        }
-        int16_t r = menu_list(x, y, w, items, static_cast<int16_t>(n[3]));
-        rfd_print("%d\n", r);
-        return r == 0 ? RFD_GAVE_UP : RFD_DONE;
+    // The bar takes its column values as arguments; pass as many as the
+    // longest bar has, the unused ones after the last are not read.
+    for (int k = items + 1; k <= MENU_BAR_MAX; ++k) c[k] = c[items];
+    int16_t r = menu_bar(static_cast<int16_t>(items), static_cast<int16_t>(n[1]), row, c[0], c[1], c[2], c[3], c[4],
+                         c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14], c[15], c[16], c[17],
+                         c[18], c[19], c[20], c[21], c[22], c[23], c[24], c[25], c[26], c[27], c[28], c[29], c[30],
+                         c[31], c[32], c[33], c[34], c[35], c[36], c[37], c[38], c[39], c[40]);
+    rfd_print("%d\n", r);
+    return RFD_DONE;
+}
+
+static int rfd_run_select(const RfdStep* s) {
+    char path[FSEL_PATH_MAX + FILE_EXT_MAX + 1];
+    snprintf(path, sizeof path, "%s", s->argc > 4 ? s->argv[4] : "");
+    int16_t r = file_select(static_cast<int16_t>(s->n[0]), static_cast<int16_t>(s->n[1]), s->argv[2], s->argv[3], path);
+    return rfd_answer_text(r, path);
+}
+
+static int rfd_run_load(const RfdStep* s) {
+    uint16_t size = static_cast<uint16_t>(s->n[0]);
+    memset(rfd_block, 0, size);
+    int16_t r = file_load(s->argv[0], s->argv[1], s->argv[2], size, rfd_block, s->argc > 5);
+    rfd_print("%d\n", r);
+    if (r == 0) return RFD_GAVE_UP;
+    FILE* f = fopen(s->argv[4], "wb");
+    int ok = f != 0 && fwrite(rfd_block, 1, size, f) == size;
+    if (f != 0 && fclose(f) != 0) ok = 0;
+    if (!ok) {
+        snprintf(rfd_err, sizeof rfd_err, "load: cannot write %s", s->argv[4]);
+        return RFD_USAGE;
     }
-    if (strcmp(name, "bar") == 0) {
-        int16_t row = static_cast<int16_t>(n[0]);
-        int c[MENU_BAR_MAX + 1];
-        int items = s->argc - 2;
-        c[0] = 0;
-        scr_fill(0, row, 79, row, 0x70);
-        for (int k = 0; k < items; ++k) {
-            scr_puts(static_cast<int16_t>(c[k] + 1), row, 0x70, s->argv[2 + k]);
-            c[k + 1] = c[k] + static_cast<int>(strlen(s->argv[2 + k])) + 2;
-        }
-        // The bar takes its column values as arguments; pass as many as the
-        // longest bar has, the unused ones after the last are not read.
-        for (int k = items + 1; k <= MENU_BAR_MAX; ++k) c[k] = c[items];
-        int16_t r = menu_bar(static_cast<int16_t>(items), static_cast<int16_t>(n[1]), row, c[0], c[1], c[2], c[3], c[4],
-                             c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14], c[15], c[16], c[17],
-                             c[18], c[19], c[20], c[21], c[22], c[23], c[24], c[25], c[26], c[27], c[28], c[29], c[30],
-                             c[31], c[32], c[33], c[34], c[35], c[36], c[37], c[38], c[39], c[40]);
-        rfd_print("%d\n", r);
-        return RFD_DONE;
+    return RFD_DONE;
+}
+
+static int rfd_run_save(const RfdStep* s) {
+    FILE* f = fopen(s->argv[3], "rb");
+    size_t size = 0;
+    if (f != 0) {
+        size = fread(rfd_block, 1, 65536, f);
+        fclose(f);
     }
-    if (strcmp(name, "select") == 0) {
-        char path[FSEL_PATH_MAX + FILE_EXT_MAX + 1];
-        snprintf(path, sizeof path, "%s", s->argc > 4 ? s->argv[4] : "");
-        int16_t r = file_select(static_cast<int16_t>(n[0]), static_cast<int16_t>(n[1]), s->argv[2], s->argv[3], path);
-        return rfd_answer_text(r, path);
+    if (f == 0 || size > 65535) {
+        snprintf(rfd_err, sizeof rfd_err, "save: cannot read %s", s->argv[3]);
+        return RFD_USAGE;
     }
-    if (strcmp(name, "load") == 0) {
-        uint16_t size = static_cast<uint16_t>(n[0]);
-        memset(rfd_block, 0, size);
-        int16_t r = file_load(s->argv[0], s->argv[1], s->argv[2], size, rfd_block, s->argc > 5);
-        rfd_print("%d\n", r);
-        if (r == 0) return RFD_GAVE_UP;
-        FILE* f = fopen(s->argv[4], "wb");
-        int ok = f != 0 && fwrite(rfd_block, 1, size, f) == size;
-        if (f != 0 && fclose(f) != 0) ok = 0;
-        if (!ok) {
-            snprintf(rfd_err, sizeof rfd_err, "load: cannot write %s", s->argv[4]);
-            return RFD_USAGE;
-        }
-        return RFD_DONE;
-    }
-    if (strcmp(name, "save") == 0) {
-        FILE* f = fopen(s->argv[3], "rb");
-        size_t size = 0;
-        if (f != 0) {
-            size = fread(rfd_block, 1, 65536, f);
-            fclose(f);
-        }
-        if (f == 0 || size > 65535) {
-            snprintf(rfd_err, sizeof rfd_err, "save: cannot read %s", s->argv[3]);
-            return RFD_USAGE;
-        }
-        int16_t r = file_save(s->argv[0], s->argv[1], s->argv[2], static_cast<uint16_t>(size), rfd_block);
-        rfd_print("%d\n", r);
-        return r == 0 ? RFD_GAVE_UP : RFD_DONE;
-    }
+    int16_t r = file_save(s->argv[0], s->argv[1], s->argv[2], static_cast<uint16_t>(size), rfd_block);
+    rfd_print("%d\n", r);
+    return r == 0 ? RFD_GAVE_UP : RFD_DONE;
+}
+
+static int rfd_run_delete(const RfdStep* s) {
     int16_t r = file_delete(s->argv[0], s->argv[1], s->argv[2]);
     rfd_print("%d\n", r);
     return r == 0 ? RFD_GAVE_UP : RFD_DONE;
+}
+
+static const RfdStepKind rfd_kinds[] = {
+    {"msgbox", 2, 0, rfd_check_msgbox, rfd_run_msgbox},
+    {"line", 3, 1, rfd_check_line, rfd_run_line},
+    {"input", 4, 1, rfd_check_input, rfd_run_input},
+    {"menu", 4, -1, rfd_check_menu, rfd_run_menu},
+    {"bar", 2, -1, rfd_check_bar, rfd_run_bar},
+    {"select", 4, 1, rfd_check_select, rfd_run_select},
+    {"load", 5, 1, rfd_check_load, rfd_run_load},
+    {"save", 4, 0, rfd_check_save, rfd_run_save},
+    {"delete", 3, 0, rfd_check_delete, rfd_run_delete},
+};
+enum { RFD_KINDS = sizeof rfd_kinds / sizeof rfd_kinds[0] };
+
+static const RfdStepKind* rfd_kind(const char* word) {
+    for (int k = 0; k < RFD_KINDS; ++k) {
+        if (strcmp(word, rfd_kinds[k].name) == 0) return &rfd_kinds[k];
+    }
+    return 0;
 }
 
 int rfdialog_main(int argc, char** argv) {
@@ -344,7 +408,7 @@ int rfdialog_main(int argc, char** argv) {
         // The menus leave the pointer confined to their items: each step
         // starts with the mouse free over the whole screen.
         mouse_limit(0, 0, 640, 400);
-        int status = rfd_run(&step);
+        int status = step.kind->run(&step);
         if (status != RFD_DONE) return status;
     }
     return RFD_DONE;

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "mouse/mouse.h"
+#include "platform/codes.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "ui/window.h"
@@ -15,16 +16,16 @@ int16_t line_input(int16_t x, int16_t y, int16_t max, char* text) {
     for (;;) {
         uint8_t c = static_cast<uint8_t>(kbd_read() & 0xFF);
         if (c == 0) continue;  // arrows, function keys, Alt combinations
-        if (c == 13) {
+        if (c == CHAR_ENTER) {
             text[i] = '\0';
             result = i;
             break;
         }
-        if (c == 27) {
+        if (c == CHAR_ESC) {
             result = 0;
             break;
         }
-        if (c == 8) {
+        if (c == CHAR_BACKSPACE) {
             if (i > 0) {
                 --i;
                 scr_putc(static_cast<int16_t>(x + i), y, 256, ' ');

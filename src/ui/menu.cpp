@@ -3,6 +3,7 @@
 #include <stdarg.h>
 
 #include "mouse/mouse.h"
+#include "platform/codes.h"
 #include "platform/platform.h"
 #include "ui/window.h"
 
@@ -33,16 +34,16 @@ int16_t menu_list(int16_t x, int16_t y, int16_t w, int16_t n, int16_t start) {
         if (kbd_ready() != 0) {
             uint16_t key = kbd_read();
             uint8_t c = static_cast<uint8_t>(key & 0xFF);
-            if (c == 13) {
+            if (c == CHAR_ENTER) {
                 done = 1;
-            } else if (c == 27) {
+            } else if (c == CHAR_ESC) {
                 done = 1;
                 s = -1;
             } else if (c == 0) {
                 uint8_t scan = static_cast<uint8_t>(key >> 8);
-                if (scan == 72 || scan == 80) {
+                if (scan == SCAN_UP || scan == SCAN_DOWN) {
                     bar_off();
-                    if (scan == 72) s = static_cast<int16_t>(s == 0 ? n - 1 : s - 1);
+                    if (scan == SCAN_UP) s = static_cast<int16_t>(s == 0 ? n - 1 : s - 1);
                     else s = static_cast<int16_t>(s == n - 1 ? 0 : s + 1);
                     mouse_move(static_cast<int16_t>(last * 8), static_cast<int16_t>((y + s) * 8));
                     bar_on(x, static_cast<int16_t>(y + s), last, 0x7F);
@@ -98,21 +99,21 @@ int16_t menu_bar(int16_t n, int16_t start, int row, ...) {
             int16_t down = 0;
             if (ch == 0) {
                 uint8_t scan = static_cast<uint8_t>(key >> 8);
-                if (scan == 75) {
+                if (scan == SCAN_LEFT) {
                     bar_off();
                     s = static_cast<int16_t>(s == 0 ? n - 1 : s - 1);
                     mouse_move(static_cast<int16_t>((c[s] + 1) * 8), row_px);
                     bar_on(c[s], r, static_cast<int16_t>(c[s + 1] - 1), 0x7F);
-                } else if (scan == 77) {
+                } else if (scan == SCAN_RIGHT) {
                     bar_off();
                     s = static_cast<int16_t>(s == n - 1 ? 0 : s + 1);
                     mouse_move(static_cast<int16_t>((c[s + 1] - 1) * 8), row_px);
                     bar_on(c[s], r, static_cast<int16_t>(c[s + 1] - 1), 0x7F);
-                } else if (scan == 80) {
+                } else if (scan == SCAN_DOWN) {
                     down = 1;
                 }
             }
-            if (ch == 13 || down) done = 1;
+            if (ch == CHAR_ENTER || down) done = 1;
         }
         if (mouse_present) {
             mouse_read(&mx, &my, &mb);

@@ -11,8 +11,8 @@
 
 // ---------------------------------------------------------------------------
 // Strings.  GCC emits calls to memcpy, memset, memmove and memcmp of its own
-// accord; -fno-builtin on this file keeps it from turning these loops back
-// into calls to themselves.
+// accord; -fno-tree-loop-distribute-patterns on this file keeps it from
+// turning these loops back into calls to themselves.
 
 extern "C" {
 

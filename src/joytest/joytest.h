@@ -20,6 +20,10 @@ void test_window_open(void);
 void test_window_close(void);
 // Redraws the arrow, the counts and the button states from one reading.
 void test_readout(int16_t direction, int16_t x, int16_t y, uint8_t buttons);
+// The nine-way arrow: writes the marks of a direction code into three lines
+// (the readout's lines 1 to 3), at columns 0 to 8; the lines must already be
+// at least nine characters long.  A code outside 0-8 marks nothing.
+void test_arrow_into(char lines[3][81], int16_t direction);
 
 // The notices: inside at column 13, row 8, 51 wide, 6 high.  Each waits for a
 // key or a mouse button and leaves the screen as it was.

@@ -44,6 +44,12 @@ static const TestArrow test_arrows[9] = {
     {1, 2, {0, 1}, {0xDA, 0xC4}},  // up-left
 };
 
+void test_arrow_into(char lines[3][81], int16_t direction) {
+    if (direction < 0 || direction > 8) return;
+    const TestArrow& a = test_arrows[direction];
+    for (uint8_t i = 0; i < a.count; ++i) lines[a.line - 1][a.column[i]] = static_cast<char>(a.glyph[i]);
+}
+
 void test_window_open(void) {
     test_win_colour = static_cast<uint8_t>(win_open(TEST_WIN_X, TEST_WIN_Y, TEST_WIN_W, TEST_WIN_H, test_save));
     for (int16_t row = 0; row < 6; ++row) {
@@ -61,10 +67,7 @@ void test_readout(int16_t direction, int16_t x, int16_t y, uint8_t buttons) {
     snprintf(lines[1], sizeof lines[1], "             Y:%3d      2:%s", y, test_button_label[(buttons >> 1) & 1]);
     snprintf(lines[2], sizeof lines[2], "             ");
 
-    if (direction >= 0 && direction <= 8) {
-        const TestArrow& a = test_arrows[direction];
-        for (uint8_t i = 0; i < a.count; ++i) lines[a.line - 1][a.column[i]] = static_cast<char>(a.glyph[i]);
-    }
+    test_arrow_into(lines, direction);
     for (int16_t i = 0; i < 3; ++i) {
         scr_puts(TEST_WIN_X, static_cast<int16_t>(TEST_WIN_Y + 1 + i), test_win_colour + 11, lines[i]);
     }

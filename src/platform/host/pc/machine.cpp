@@ -2,7 +2,13 @@
 // the machine's devices and tells the front end.
 #include "platform/host/pc/machine.h"
 
+#include <limits.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstdlib>
 
 #include "platform/codes.h"
 
@@ -20,6 +26,28 @@ void poll(Frontend::Poll what) {
 }
 
 }  // namespace
+
+bool find_program(const FileServices& dos, const std::string& file, std::string& host_path) {
+    if (dos.resolve(file.c_str(), host_path, false)) return true;
+    // A Linux program has no extension: NAME.EXE also finds the executable
+    // NAME, so that a build folder holding rf, joytest and joysetup serves
+    // as the suite's folder.
+    std::size_t n = file.size();
+    if (n < 5 || file[n - 4] != '.' || strcasecmp(file.c_str() + n - 3, "exe") != 0) return false;
+    struct stat st;
+    return dos.resolve(file.substr(0, n - 4).c_str(), host_path, false) && stat(host_path.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode) && access(host_path.c_str(), X_OK) == 0;
+}
+
+std::string not_found(const FileServices& dos, const std::string& file) {
+    char buf[PATH_MAX];
+    std::string where = realpath(dos.cwd.c_str(), buf) ? buf : dos.cwd;
+    std::string base = file;
+    std::size_t n = base.size();
+    bool exe = n >= 5 && base[n - 4] == '.' && strcasecmp(base.c_str() + n - 3, "exe") == 0;
+    std::string tried = exe ? file + " or the executable " + base.substr(0, n - 4) : file;
+    return "could not start " + file + ": there is no " + tried + " in " + where;
+}
 
 }  // namespace host
 
@@ -60,8 +88,14 @@ int16_t run_program(int16_t mode, const char* file, ...) {
     if (m.frontend == nullptr) return -1;
     m.frontend->on_run_program(mode, file ? file : "", args);
     std::string host_path;
-    if (file == nullptr || !m.files.resolve(file, host_path, false)) return -1;
-    return m.frontend->run(mode, host_path, args);
+    if (file == nullptr) return -1;
+    if (!host::find_program(m.files, file, host_path)) {
+        m.start_failure = host::not_found(m.files, file);
+        return -1;
+    }
+    int16_t status = m.frontend->run(mode, host_path, args);
+    m.start_failure = status == -1 ? "could not start " + host_path : "";
+    return status;
 }
 
 void cursor_to(int16_t column, int16_t row) {

@@ -56,9 +56,18 @@ struct Machine {
     bool interrupts_enabled = true;
     int16_t cursor_column = 1, cursor_row = 1;  // 1-based, as cursor_to takes them
     Frontend* frontend = nullptr;
+    // Why the last program start failed, in words; empty after one that
+    // worked.
+    std::string start_failure;
 };
 
 Machine& machine();
+
+// The host file that starts the DOS program `file`: the file the DOS path
+// names, else, for NAME.EXE, the executable NAME beside it.
+bool find_program(const FileServices& dos, const std::string& file, std::string& host_path);
+// What a start of `file` that found nothing looked for, and where.
+std::string not_found(const FileServices& dos, const std::string& file);
 
 }  // namespace host
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -65,5 +66,12 @@ int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv) {
     frontend.start();
     int status = entry(argc, argv);
     frontend.finish();
+    // A program that ends because it could not start another (the test
+    // without its shell) says which, once the terminal is back.
+    if (status == -1 && !m.start_failure.empty()) {
+        const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+        name = name ? name + 1 : argc > 0 && argv[0] ? argv[0] : "program";
+        std::fprintf(stderr, "%s: %s\n", name, m.start_failure.c_str());
+    }
     return status;
 }

@@ -1,0 +1,5 @@
+// The joystick setup utility's program entry.
+#include "joysetup/joysetup.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) { return pc_start(setup_main, argc, argv); }

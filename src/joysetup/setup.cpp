@@ -1,0 +1,273 @@
+// The joystick setup utility: three steps in one window.
+//
+// 1. The stick is centred and button 1 or Enter takes the centre reading,
+//    once the buttons have been let go.
+// 2. The stick goes round its whole range while the counts follow it; the
+//    lowest and highest count of each axis are kept, and button 1 or Enter
+//    ends the step.  A range too small to classify is refused and the step
+//    is repeated.
+// 3. The directions are shown live with the new calibration, and (Y)es saves
+//    it, (N)o quits without saving.
+// Esc quits at any step; nothing is written unless the person says yes.
+#include <stdio.h>
+#include <string.h>
+
+#include "joysetup/joysetup.h"
+#include "joystick/joystick.h"
+#include "joytest/joytest.h"
+#include "mouse/mouse.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "ui/msgbox.h"
+#include "ui/window.h"
+
+static uint8_t setup_save[2 * (SETUP_WIN_W + 4) * (SETUP_WIN_H + 3)];
+static uint8_t setup_colour = 16;
+
+// Rows of the window's inside.
+enum { SETUP_ROW_TITLE = 0, SETUP_ROW_TEXT = 2, SETUP_ROW_READOUT = 5, SETUP_ROW_PROMPT = 9 };
+// Inside column of the readout's left edge (the arrow's first column).
+enum { SETUP_READOUT_COL = 3 };
+
+// What ended a step.
+enum { SETUP_GO = 1, SETUP_ESC = 2 };
+
+// Time between two readings while a step follows the stick.
+enum { SETUP_PASS_MS = 25 };
+
+static const char* const setup_direction_names[9] = {
+    "centre", "up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left",
+};
+
+uint8_t setup_calibrate(JoyCalibration* cal, int16_t cx, int16_t x_min, int16_t x_max, int16_t cy, int16_t y_min,
+                        int16_t y_max) {
+    cal->x_min = x_min;
+    cal->x_low = static_cast<int16_t>(x_min + (cx - x_min) / 2);
+    cal->x_centre = cx;
+    cal->x_high = static_cast<int16_t>(cx + (x_max - cx) / 2);
+    cal->x_max = x_max;
+    cal->y_min = y_min;
+    cal->y_low = static_cast<int16_t>(y_min + (cy - y_min) / 2);
+    cal->y_centre = cy;
+    cal->y_high = static_cast<int16_t>(cy + (y_max - cy) / 2);
+    cal->y_max = y_max;
+    uint8_t small = 0;
+    if (cx - x_min < SETUP_MIN_RANGE || x_max - cx < SETUP_MIN_RANGE) small |= SETUP_AXIS_X;
+    if (cy - y_min < SETUP_MIN_RANGE || y_max - cy < SETUP_MIN_RANGE) small |= SETUP_AXIS_Y;
+    return small;
+}
+
+// One row of the inside, blanked to the window's width and written from its
+// second column on.
+static void setup_line(int16_t row, int16_t fg, const char* text) {
+    char line[SETUP_WIN_W + 1];
+    snprintf(line, sizeof line, " %-*s", SETUP_WIN_W - 1, text);
+    scr_puts(SETUP_WIN_X, static_cast<int16_t>(SETUP_WIN_Y + row), setup_colour + fg, line);
+}
+
+static void setup_texts(const char* first, const char* second, const char* prompt) {
+    setup_line(SETUP_ROW_TEXT, 14, first);
+    setup_line(SETUP_ROW_TEXT + 1, 14, second);
+    setup_line(SETUP_ROW_PROMPT, 14, prompt);
+}
+
+// The three readout rows: the arrow for `direction` (none outside 0-8) in
+// the first nine columns, then the texts of the three rows.
+static void setup_readout(int16_t direction, const char* first, const char* second, const char* third) {
+    char lines[3][81];
+    const char* texts[3] = {first, second, third};
+    for (int i = 0; i < 3; ++i) snprintf(lines[i], sizeof lines[i], "%9s   %-44s", "", texts[i]);
+    test_arrow_into(lines, direction);
+    for (int16_t i = 0; i < 3; ++i) {
+        scr_puts(SETUP_WIN_X + SETUP_READOUT_COL, static_cast<int16_t>(SETUP_WIN_Y + SETUP_ROW_READOUT + i),
+                 setup_colour + 11, lines[i]);
+    }
+}
+
+// Esc, Enter or nothing from the keyboard; any other key is taken and
+// dropped.
+static int16_t setup_key(void) {
+    if (kbd_ready() == 0) return 0;
+    uint8_t c = static_cast<uint8_t>(kbd_read());
+    if (c == 27) return SETUP_ESC;
+    if (c == 13) return SETUP_GO;
+    return 0;
+}
+
+// Follows the stick until button 1 or Enter (SETUP_GO) or Esc.  With
+// `range` the lowest and highest counts of each axis are kept in lo and hi,
+// which come in holding the centre.  A button held when the step starts
+// answers nothing until it has been let go.
+static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2]) {
+    joy_wait_release();
+    int16_t shown[2] = {-2, -2}, shown_lo[2] = {-2, -2}, shown_hi[2] = {-2, -2};
+    for (;;) {
+        int16_t now[2], buttons;
+        joy_read(&now[0], &now[1], &buttons);
+        if (range && now[0] != -1 && now[1] != -1) {
+            for (int i = 0; i < 2; ++i) {
+                if (now[i] < lo[i]) lo[i] = now[i];
+                if (now[i] > hi[i]) hi[i] = now[i];
+            }
+        }
+        if (now[0] != shown[0] || now[1] != shown[1] ||
+            (range && (lo[0] != shown_lo[0] || lo[1] != shown_lo[1] || hi[0] != shown_hi[0] || hi[1] != shown_hi[1]))) {
+            char t[2][48];
+            for (int i = 0; i < 2; ++i) {
+                if (range) {
+                    snprintf(t[i], sizeof t[i], "%c:%3d   lowest %3d   highest %3d", "XY"[i], now[i], lo[i], hi[i]);
+                } else {
+                    snprintf(t[i], sizeof t[i], "%c:%3d", "XY"[i], now[i]);
+                }
+                shown[i] = now[i];
+                shown_lo[i] = lo[i];
+                shown_hi[i] = hi[i];
+            }
+            setup_readout(JOY_NO_PORT, t[0], t[1], "");
+        }
+        int16_t key = setup_key();
+        if (key != 0) {
+            if (key == SETUP_GO) joy_wait_release();
+            return key;
+        }
+        if (buttons > 0 && (buttons & 1)) {
+            joy_wait_release();
+            return SETUP_GO;
+        }
+        delay_ms(SETUP_PASS_MS);
+    }
+}
+
+// Step 1: the centre reading, taken once the buttons are let go.  A port
+// that stopped answering gives no centre, and the step is asked again.
+static int16_t setup_centre(int16_t centre[2]) {
+    for (;;) {
+        setup_texts("Step 1 of 3: centre the stick,", "then press button 1 or Enter.", "Esc quits without saving.");
+        int16_t lo[2], hi[2];
+        if (setup_follow(false, lo, hi) == SETUP_ESC) return SETUP_ESC;
+        int16_t buttons;
+        joy_read(&centre[0], &centre[1], &buttons);
+        if (centre[0] != -1 && centre[1] != -1) return SETUP_GO;
+        if (static_cast<uint8_t>(msg_box("The game port did not answer: no centre was taken.", "(T)ry again")) == 27) {
+            return SETUP_ESC;
+        }
+    }
+}
+
+// Step 2: the range, until it is large enough on both axes.
+static int16_t setup_range(const int16_t centre[2], JoyCalibration* cal) {
+    for (;;) {
+        setup_texts("Step 2 of 3: move the stick round its whole range,", "then press button 1 or Enter.",
+                    "Esc quits without saving.");
+        int16_t lo[2] = {centre[0], centre[1]}, hi[2] = {centre[0], centre[1]};
+        if (setup_follow(true, lo, hi) == SETUP_ESC) return SETUP_ESC;
+        uint8_t small = setup_calibrate(cal, centre[0], lo[0], hi[0], centre[1], lo[1], hi[1]);
+        if (small == 0) return SETUP_GO;
+        const char* what = small == SETUP_AXIS_X   ? "The X range (left and right) is too small to classify!"
+                           : small == SETUP_AXIS_Y ? "The Y range (up and down) is too small to classify!"
+                                                   : "The X and the Y range are too small to classify!";
+        if (static_cast<uint8_t>(msg_box(what, "Move the stick to every end.  (T)ry again")) == 27) return SETUP_ESC;
+    }
+}
+
+// Step 3: the directions live with the new calibration, until (Y)es, (N)o
+// or Esc, typed or clicked.  SETUP_GO for yes.
+static int16_t setup_check(const JoyCalibration* cal) {
+    setup_texts("Step 3 of 3: check the directions with the new calibration.", "",
+                "Save this calibration?   (Y)es   (N)o");
+    joy_wait_release();
+    int16_t shown_x = -2, shown_y = -2;
+    uint8_t direction = JOY_NO_PORT, shown_direction = 0xFE;
+    int16_t released = 0;
+    mouse_cursor(1);
+    for (;;) {
+        int16_t x, y, buttons;
+        joy_read(&x, &y, &buttons);
+        delay_ms(SETUP_PASS_MS);
+        joy_direction(&direction, &buttons, cal);
+        if (x != shown_x || y != shown_y || direction != shown_direction) {
+            char t[2][16];
+            snprintf(t[0], sizeof t[0], "X:%3d", x);
+            snprintf(t[1], sizeof t[1], "Y:%3d", y);
+            const char* name = direction <= 8 ? setup_direction_names[direction] : "";
+            mouse_cursor(0);  // the driver's pointer must not be written over
+            setup_readout(direction, t[0], t[1], name);
+            mouse_cursor(1);
+            shown_x = x;
+            shown_y = y;
+            shown_direction = direction;
+        }
+
+        uint8_t answer = 0;
+        if (kbd_ready() != 0) {
+            answer = static_cast<uint8_t>(kbd_read());
+        } else {
+            int16_t mx, my, mbuttons;
+            mouse_read(&mx, &my, &mbuttons);
+            if (mbuttons == 0) released = 1;
+            if (mbuttons != 0 && released) {
+                mouse_cursor(0);  // read the character, not the pointer
+                answer = static_cast<uint8_t>(scr_getc(mx / 8, my / 8));
+                mouse_wait_release();
+                mouse_cursor(1);
+                released = 0;
+            }
+        }
+        if (answer == 'Y' || answer == 'y' || answer == 'N' || answer == 'n' || answer == 27) {
+            mouse_cursor(0);
+            return answer == 'Y' || answer == 'y' ? SETUP_GO : SETUP_ESC;
+        }
+    }
+}
+
+// Whether the options file is there at all, readable or not.
+static bool setup_file_exists(void) {
+    FindRecord found;
+    return find_first(opt_file_name, &found, FA_READONLY | FA_HIDDEN | FA_SYSTEM | FA_ARCHIVE) == 0;
+}
+
+static int setup_run(OptionsRecord* rec) {
+    int16_t centre[2];
+    JoyCalibration cal;
+    if (setup_centre(centre) == SETUP_ESC) return SETUP_QUIT;
+    if (setup_range(centre, &cal) == SETUP_ESC) return SETUP_QUIT;
+    if (setup_check(&cal) == SETUP_ESC) return SETUP_QUIT;
+    rec->calibration = cal;
+    while (opt_save(rec) != 1) {
+        // opt_save leaves the file that was there untouched when it fails.
+        uint8_t a = static_cast<uint8_t>(
+            msg_box("Unable to save RUNEFORG.OPT!  Nothing in it has changed.", "(R)etry (E)xit"));
+        if (a != 'R' && a != 'r') return SETUP_QUIT;
+    }
+    return SETUP_SAVED;
+}
+
+int setup_main(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    mouse_init();
+    int16_t x, y, buttons;
+    joy_read(&x, &y, &buttons);
+    if (x == -1 && y == -1) {
+        notice_no_port();
+        return SETUP_NO_PORT;
+    }
+
+    // The rest of the record belongs to the suite's other programs: it is
+    // carried as the file holds it, and zeros start a new file.
+    OptionsRecord rec;
+    memset(&rec, 0, sizeof rec);
+    if (opt_load(&rec) != 1 && setup_file_exists()) {
+        // Saving now would replace the other programs' settings with zeros.
+        msg_box("RUNEFORG.OPT is there but cannot be read, so it is left alone.", "(E)xit");
+        return SETUP_QUIT;
+    }
+
+    setup_colour = static_cast<uint8_t>(win_open(SETUP_WIN_X, SETUP_WIN_Y, SETUP_WIN_W, SETUP_WIN_H, setup_save));
+    char title[SETUP_WIN_W + 1];
+    snprintf(title, sizeof title, "%*s", (SETUP_WIN_W + 14) / 2, "Joystick setup");
+    scr_puts(SETUP_WIN_X, SETUP_WIN_Y + SETUP_ROW_TITLE, setup_colour + 15, title);
+    int status = setup_run(&rec);
+    win_close(SETUP_WIN_X, SETUP_WIN_Y, SETUP_WIN_W, SETUP_WIN_H, setup_save);
+    return status;
+}

@@ -1,0 +1,5 @@
+// The shell's program entry.
+#include "platform/platform.h"
+#include "rf/rf.h"
+
+int main(int argc, char** argv) { return pc_start(shell_main, argc, argv); }

@@ -220,10 +220,10 @@ static int16_t setup_check(const JoyCalibration* cal) {
     }
 }
 
-// Whether the options file is there at all, readable or not.
+// Whether anything by the options file's name is there, readable or not.
 static bool setup_file_exists(void) {
     FindRecord found;
-    return find_first(opt_file_name, &found, FA_READONLY | FA_HIDDEN | FA_SYSTEM | FA_ARCHIVE) == 0;
+    return find_first(opt_file_name, &found, FA_READONLY | FA_HIDDEN | FA_SYSTEM | FA_DIRECTORY | FA_ARCHIVE) == 0;
 }
 
 static int setup_run(OptionsRecord* rec) {

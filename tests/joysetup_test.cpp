@@ -1,0 +1,323 @@
+// The joystick setup utility on the scripted machine: the calibration it
+// makes, the range it refuses, the ways out, and what it does to the
+// options file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "joysetup/joysetup.h"
+#include "joystick/joystick.h"
+#include "platform/host/scripted_machine.h"
+#include "support/screen_rows.h"
+
+using host::ScriptedMachine;
+namespace act = host::act;
+
+namespace {
+
+std::vector<int16_t> fields(const JoyCalibration& c) {
+    return {c.x_min, c.x_low, c.x_centre, c.x_high, c.x_max, c.y_min, c.y_low, c.y_centre, c.y_high, c.y_max};
+}
+
+std::vector<int16_t> fields_of_file(const std::string& bytes) {
+    JoyCalibration c;
+    std::memcpy(&c, bytes.data(), sizeof c);
+    return fields(c);
+}
+
+// Screen rows of the window's inside.
+const int kTextRow = SETUP_WIN_Y + 2, kReadoutRow = SETUP_WIN_Y + 5, kPromptRow = SETUP_WIN_Y + 9;
+
+// A setup run driven by a timeline: the stick, keys and looks at the screen
+// at virtual times.
+struct Setup : ::testing::Test {
+    ScriptedMachine sm;
+    std::vector<std::string> seen;  // step texts seen at the looks
+
+    Setup() {
+        sm.poll_limit = 2'000'000;
+        sm.poll_cost_us = 50;  // the message box polls without pauses
+        sm.pc().mouse.installed = true;
+    }
+    int run() { return sm.run_app(setup_main, {"joysetup.exe"}).status; }
+    void at(uint64_t ms, host::Action a) { sm.at_ms(ms, std::move(a)); }
+    void look(uint64_t ms) {
+        at(ms, [this](host::Machine&) { seen.push_back(sm.text(SETUP_WIN_X + 1, kTextRow, 12)); });
+    }
+    // Centre at (cx, cy) taken by Enter at 100 ms; the stick then visits the
+    // given corners, 100 ms each, and Enter ends the sweep.  Returns the
+    // time of that Enter.
+    uint64_t centre_and_sweep(int cx, int cy, std::vector<std::pair<int, int>> corners) {
+        sm.now(act::stick(cx, cy));
+        at(100, act::key(host::KEY_ENTER));
+        uint64_t t = 200;
+        for (auto [x, y] : corners) at(t, act::stick(x, y)), t += 100;
+        at(t, act::stick(cx, cy));
+        at(t + 100, act::key(host::KEY_ENTER));
+        return t + 100;
+    }
+    std::string prompt() const { return sm.text(SETUP_WIN_X, kPromptRow, SETUP_WIN_W); }
+};
+
+}  // namespace
+
+TEST(SetupCalibrate, ThresholdsLieHalfwayBetweenTheCentreAndEachEnd) {
+    struct Case {
+        int16_t cx, x_min, x_max, cy, y_min, y_max;
+        std::vector<int16_t> want;
+        uint8_t small;
+    };
+    const Case cases[] = {
+        // The default calibration's own numbers come back.
+        {250, 0, 500, 250, 0, 500, {0, 125, 250, 375, 500, 0, 125, 250, 375, 500}, 0},
+        // DOSBox at its default speed: a centre near 121, odd halves truncated.
+        {121, 3, 246, 119, 2, 244, {3, 62, 121, 183, 246, 2, 60, 119, 181, 244}, 0},
+        // Exactly the least range on every side is enough ...
+        {100, 80, 120, 100, 80, 120, {80, 90, 100, 110, 120, 80, 90, 100, 110, 120}, 0},
+        // ... one count less on any one side is not, and names that axis.
+        {100, 81, 120, 100, 80, 120, {81, 90, 100, 110, 120, 80, 90, 100, 110, 120}, SETUP_AXIS_X},
+        {100, 80, 119, 100, 80, 120, {80, 90, 100, 109, 119, 80, 90, 100, 110, 120}, SETUP_AXIS_X},
+        {100, 80, 120, 100, 81, 120, {80, 90, 100, 110, 120, 81, 90, 100, 110, 120}, SETUP_AXIS_Y},
+        {100, 80, 120, 100, 80, 119, {80, 90, 100, 110, 120, 80, 90, 100, 109, 119}, SETUP_AXIS_Y},
+        // A stick that never moved.
+        {300, 300, 300, 300, 300, 300, {300, 300, 300, 300, 300, 300, 300, 300, 300, 300},
+         SETUP_AXIS_X | SETUP_AXIS_Y},
+        // The largest counts the port gives.
+        {384, 0, 768, 700, 0, 768, {0, 192, 384, 576, 768, 0, 350, 700, 734, 768}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.want));
+        JoyCalibration cal;
+        EXPECT_EQ(setup_calibrate(&cal, c.cx, c.x_min, c.x_max, c.cy, c.y_min, c.y_max), c.small);
+        EXPECT_EQ(fields(cal), c.want);
+    }
+}
+
+TEST_F(Setup, ThreeStepsWithEnterAndYesSaveTheMeasuredCalibrationWithZerosInANewFile) {
+    uint64_t t = centre_and_sweep(300, 200, {{20, 10}, {600, 580}});
+    look(50);
+    look(t - 50);
+    std::string readout, direction_shown;
+    at(t + 200, [&](host::Machine&) {
+        seen.push_back(sm.text(SETUP_WIN_X + 1, kTextRow, 12));
+        readout = sm.text(SETUP_WIN_X + 3, kReadoutRow + 1, 20);
+    });
+    at(t + 300, act::stick(20, 200));  // left of the new x_low 160
+    at(t + 500, [&](host::Machine&) { direction_shown = sm.text(SETUP_WIN_X + 3, kReadoutRow + 1, 20); });
+    at(t + 600, act::type("y"));
+    EXPECT_EQ(run(), SETUP_SAVED);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"Step 1 of 3:", "Step 2 of 3:", "Step 3 of 3:"}));
+    EXPECT_EQ(readout, "    O       Y:200   ") << "the centre classifies as centre";
+    EXPECT_EQ(direction_shown, "<           Y:200   ");
+    std::string bytes;
+    ASSERT_TRUE(sm.read_file("runeforg.opt", bytes));
+    ASSERT_EQ(bytes.size(), 492u);
+    EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{20, 160, 300, 450, 600, 10, 105, 200, 390, 580}));
+    EXPECT_EQ(bytes.substr(20), std::string(472, '\0'));
+    EXPECT_EQ(sm.pc().dos.open_handles(), 0);
+}
+
+TEST_F(Setup, ButtonOneAnswersTheStepsOnceLetGoAndTheOtherSettingsAreKept) {
+    std::string old(492, '\0');
+    for (int i = 20; i < 492; ++i) old[i] = static_cast<char>(i * 7);
+    sm.write_file("RUNEFORG.OPT", old);
+    // Button 1 is already held when the setup starts: it answers nothing
+    // until it has been let go.
+    sm.now(act::stick(300, 300, 1));
+    at(100, act::stick(250, 260, 0));
+    at(200, act::stick(250, 260, 1));  // centre taken once this is let go
+    at(250, act::stick(250, 260, 0));
+    at(350, act::stick(0, 0));
+    at(450, act::stick(500, 520));
+    at(550, act::stick(250, 260, 1));
+    at(600, act::stick(250, 260, 0));
+    at(800, act::type("Y"));
+    EXPECT_EQ(run(), SETUP_SAVED);
+    std::string bytes;
+    ASSERT_TRUE(sm.read_file("RUNEFORG.OPT", bytes));
+    EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{0, 125, 250, 375, 500, 0, 130, 260, 390, 520}));
+    EXPECT_EQ(bytes.substr(20), old.substr(20)) << "the suite's other 472 bytes are kept";
+}
+
+TEST_F(Setup, EscAtAnyStepOrNoAtTheCheckQuitsAndWritesNothing) {
+    struct Case {
+        const char* name;
+        int steps_done;  // 0, 1 or 2 steps answered before the way out
+        uint16_t key;
+    };
+    const Case cases[] = {
+        {"Esc in step 1", 0, host::KEY_ESC},
+        {"Esc in step 2", 1, host::KEY_ESC},
+        {"Esc in step 3", 2, host::KEY_ESC},
+        {"n in step 3", 2, 0x316E},
+        {"N in step 3", 2, 0x314E},
+    };
+    const std::string old = std::string(20, '\x11') + std::string(472, '\x22');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine fresh;
+        fresh.poll_cost_us = 50;
+        fresh.poll_limit = 2'000'000;
+        fresh.write_file("runeforg.opt", old);
+        fresh.now(act::stick(250, 250));
+        uint64_t t = 100;
+        if (c.steps_done >= 1) fresh.at_ms(t, act::key(host::KEY_ENTER)), t += 100;
+        if (c.steps_done >= 2) {
+            fresh.at_ms(t, act::stick(0, 0));
+            fresh.at_ms(t + 100, act::stick(500, 500));
+            fresh.at_ms(t + 200, act::stick(250, 250));
+            fresh.at_ms(t + 300, act::key(host::KEY_ENTER));
+            t += 400;
+        }
+        fresh.fill_pattern();
+        std::vector<uint8_t> before = fresh.screen();
+        fresh.at_ms(t + 100, act::key(c.key));
+        EXPECT_EQ(fresh.run_app(setup_main, {"joysetup.exe"}).status, SETUP_QUIT);
+        std::string bytes;
+        ASSERT_TRUE(fresh.read_file("runeforg.opt", bytes));
+        EXPECT_EQ(bytes, old);
+        EXPECT_FALSE(fresh.exists("runeforg.$$$"));
+        EXPECT_EQ(fresh.screen(), before) << "the window is gone and the screen as it was";
+    }
+}
+
+TEST_F(Setup, OtherKeysAndClicksBesideTheLettersDoNotAnswerTheCheckAndAClickOnYSaves) {
+    uint64_t t = centre_and_sweep(250, 250, {{0, 0}, {500, 500}});
+    int y_column = -1, n_column = -1;
+    at(t + 100, [&](host::Machine&) {
+        std::string p = prompt();
+        y_column = SETUP_WIN_X + static_cast<int>(p.find("(Y)es")) + 1;
+        n_column = SETUP_WIN_X + static_cast<int>(p.find("(N)o")) + 1;
+    });
+    at(t + 150, act::type("x"));
+    at(t + 160, act::key(host::KEY_ENTER));
+    // A click on the blank before "(Y)es", then one on its Y.
+    // Each lasts longer than a pass of the check, so that the check sees it.
+    at(t + 200, [&](host::Machine& m) { m.mouse.move_to((y_column - 2) * 8, kPromptRow * 8); });
+    at(t + 250, act::buttons(host::MouseDriver::LEFT));
+    at(t + 300, act::buttons(0));
+    bool still_asking = false;
+    at(t + 400, [&](host::Machine&) { still_asking = prompt().find("(Y)es") != std::string::npos; });
+    at(t + 450, [&](host::Machine& m) { m.mouse.move_to(y_column * 8, kPromptRow * 8); });
+    at(t + 500, act::buttons(host::MouseDriver::LEFT));
+    at(t + 550, act::buttons(0));
+    EXPECT_EQ(run(), SETUP_SAVED);
+    EXPECT_TRUE(still_asking);
+    EXPECT_GT(n_column, y_column);
+    EXPECT_TRUE(sm.exists("runeforg.opt"));
+}
+
+TEST_F(Setup, AClickOnNQuitsWithoutSaving) {
+    uint64_t t = centre_and_sweep(250, 250, {{0, 0}, {500, 500}});
+    at(t + 100, [&](host::Machine& m) {
+        int n_column = SETUP_WIN_X + static_cast<int>(prompt().find("(N)o")) + 1;
+        m.mouse.move_to(n_column * 8, kPromptRow * 8);
+    });
+    at(t + 150, act::buttons(host::MouseDriver::LEFT));
+    at(t + 200, act::buttons(0));
+    EXPECT_EQ(run(), SETUP_QUIT);
+    EXPECT_FALSE(sm.exists("runeforg.opt"));
+}
+
+TEST_F(Setup, ARangeTooSmallOnAnAxisIsRefusedByNameAndTheSweepRepeated) {
+    // Only left and right: Y went nowhere.
+    uint64_t t = centre_and_sweep(250, 250, {{0, 250}, {500, 262}});
+    std::string refusal;
+    at(t + 100, [&](host::Machine&) { refusal = sm.text(0, 8, 80); });
+    at(t + 150, act::type("t"));
+    look(t + 250);
+    // The second sweep starts afresh from the centre: up and down only now
+    // is again too small on X.
+    at(t + 300, act::stick(250, 0));
+    at(t + 400, act::stick(250, 500));
+    at(t + 500, act::stick(250, 250));
+    at(t + 600, act::key(host::KEY_ENTER));
+    std::string second_refusal;
+    at(t + 700, [&](host::Machine&) { second_refusal = sm.text(0, 8, 80); });
+    at(t + 750, act::type("t"));
+    at(t + 800, act::stick(0, 0));
+    at(t + 900, act::stick(500, 500));
+    at(t + 1000, act::stick(250, 250));
+    at(t + 1100, act::key(host::KEY_ENTER));
+    at(t + 1300, act::type("y"));
+    EXPECT_EQ(run(), SETUP_SAVED);
+    EXPECT_NE(refusal.find("The Y range (up and down) is too small"), std::string::npos) << refusal;
+    EXPECT_NE(second_refusal.find("The X range (left and right) is too small"), std::string::npos) << second_refusal;
+    EXPECT_EQ(seen, (std::vector<std::string>{"Step 2 of 3:"}));
+    std::string bytes;
+    ASSERT_TRUE(sm.read_file("runeforg.opt", bytes));
+    EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{0, 125, 250, 375, 500, 0, 125, 250, 375, 500}));
+}
+
+TEST_F(Setup, EscAnswersTheRefusalAndQuits) {
+    uint64_t t = centre_and_sweep(250, 250, {});
+    at(t + 100, act::key(host::KEY_ESC));
+    EXPECT_EQ(run(), SETUP_QUIT);
+    EXPECT_FALSE(sm.exists("runeforg.opt"));
+}
+
+TEST_F(Setup, AFailedSaveSaysSoKeepsTheOldFileAndCanBeRetried) {
+    const std::string old = std::string(20, '\x01') + std::string(472, '\x02');
+    for (bool retry_works : {false, true}) {
+        SCOPED_TRACE(retry_works ? "retried once the disk takes it" : "given up");
+        ScriptedMachine fresh;
+        fresh.poll_cost_us = 50;
+        fresh.poll_limit = 2'000'000;
+        fresh.write_file("runeforg.opt", old);
+        fresh.pc().dos.faults.write_budget = 100;  // the disk fills up during the write
+        fresh.now(act::stick(250, 250));
+        fresh.at_ms(100, act::key(host::KEY_ENTER));
+        fresh.at_ms(200, act::stick(0, 0));
+        fresh.at_ms(300, act::stick(500, 500));
+        fresh.at_ms(400, act::stick(250, 250));
+        fresh.at_ms(500, act::key(host::KEY_ENTER));
+        fresh.at_ms(700, act::type("y"));
+        std::string message, file_meanwhile;
+        fresh.at_ms(800, [&](host::Machine& m) {
+            message = fresh.text(0, 8, 80);
+            fresh.read_file("runeforg.opt", file_meanwhile);
+            if (retry_works) m.dos.faults.write_budget = -1;
+        });
+        fresh.at_ms(900, act::type(retry_works ? "r" : "e"));
+        int status = fresh.run_app(setup_main, {"joysetup.exe"}).status;
+        EXPECT_NE(message.find("Unable to save RUNEFORG.OPT!"), std::string::npos) << message;
+        EXPECT_EQ(file_meanwhile, old);
+        std::string bytes;
+        ASSERT_TRUE(fresh.read_file("runeforg.opt", bytes));
+        EXPECT_FALSE(fresh.exists("runeforg.$$$"));
+        if (retry_works) {
+            EXPECT_EQ(status, SETUP_SAVED);
+            EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{0, 125, 250, 375, 500, 0, 125, 250, 375, 500}));
+            EXPECT_EQ(bytes.substr(20), old.substr(20));
+        } else {
+            EXPECT_EQ(status, SETUP_QUIT);
+            EXPECT_EQ(bytes, old);
+        }
+    }
+}
+
+TEST_F(Setup, WithoutAGamePortTheNoticeIsShownAndTheStatusIsTwo) {
+    bool notice = false;
+    at(1, [&](host::Machine&) {
+        notice = rows::reads(sm, 14, 9, "This machine does not have a game port installed!", 0x1E);
+    });
+    at(2, act::key(host::KEY_ENTER));
+    EXPECT_EQ(run(), SETUP_NO_PORT);
+    EXPECT_TRUE(notice);
+    EXPECT_FALSE(sm.exists("runeforg.opt"));
+}
+
+TEST_F(Setup, AnOptionsFileThatCannotBeReadIsLeftAlone) {
+    // A folder by the options file's name: there, but no file to read.
+    ASSERT_EQ(::mkdir(sm.host_path("runeforg.opt").c_str(), 0755), 0);
+    sm.now(act::stick(250, 250));
+    std::string message;
+    at(1, [&](host::Machine&) { message = sm.text(0, 8, 80); });
+    at(2, act::key(host::KEY_ENTER));
+    EXPECT_EQ(run(), SETUP_QUIT);
+    EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
+}

@@ -1,0 +1,206 @@
+// The shell on the scripted machine: which item its menu opens on, how it
+// starts the test and the setup, and how it ends; and how a program name
+// finds a Linux executable.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/scripted_machine.h"
+#include "rf/rf.h"
+#include "support/screen_rows.h"
+
+using host::ScriptedMachine;
+namespace act = host::act;
+
+namespace {
+
+const std::string kToken = RF_LAUNCH_TOKEN;
+
+// The item the highlight bar is on, 0 for none.
+int highlighted(const ScriptedMachine& sm) {
+    int found = 0;
+    for (int i = 0; i < SHELL_ITEMS; ++i) {
+        if (sm.attrs_are(SHELL_WIN_X, SHELL_WIN_Y + SHELL_MENU_ROW + i, SHELL_WIN_W, 0x7F)) found = i + 1;
+    }
+    return found;
+}
+
+struct Shell : ::testing::Test {
+    ScriptedMachine sm;
+
+    Shell() {
+        sm.poll_limit = 200000;
+        sm.program("joytest.exe", [](const std::vector<std::string>&) { return 0; });
+    }
+    ScriptedMachine::Outcome run(std::vector<std::string> argv) { return sm.run_app(shell_main, argv); }
+};
+
+}  // namespace
+
+TEST_F(Shell, TheMenuOpensOnTheTestAfterTheTestAndOtherwiseOnWhatIsNeededFirst) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> argv;
+        bool options_file;
+        int item;
+    };
+    std::string wrong = kToken;
+    wrong[2] ^= 1;
+    const Case cases[] = {
+        {"back from the test, no options yet", {"rf.exe", "U5", kToken}, false, SHELL_ITEM_TEST},
+        {"back from the test", {"rf.exe", "U5", kToken}, true, SHELL_ITEM_TEST},
+        {"fresh, no options file", {"rf.exe"}, false, SHELL_ITEM_SETUP},
+        {"fresh, options file there", {"rf.exe"}, true, SHELL_ITEM_TEST},
+        {"U5 with a wrong token starts fresh", {"rf.exe", "U5", wrong}, false, SHELL_ITEM_SETUP},
+        {"the token alone starts fresh", {"rf.exe", kToken}, false, SHELL_ITEM_SETUP},
+        {"u5 is not U5", {"rf.exe", "u5", kToken}, false, SHELL_ITEM_SETUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine fresh;
+        fresh.poll_limit = 200000;
+        if (c.options_file) fresh.write_file("runeforg.opt", std::string(492, '\0'));
+        int item = -1;
+        std::string title;
+        fresh.at_poll(20, [&](host::Machine&) {
+            item = highlighted(fresh);
+            title = fresh.text(SHELL_WIN_X, SHELL_WIN_Y + SHELL_MENU_ROW, 15);
+        });
+        fresh.at_poll(30, act::key(host::KEY_ESC));
+        ScriptedMachine::Outcome out = fresh.run_app(shell_main, c.argv);
+        EXPECT_EQ(item, c.item);
+        EXPECT_EQ(title, " Joystick test ");
+        EXPECT_FALSE(out.replaced);
+        EXPECT_EQ(out.status, 0);
+    }
+}
+
+TEST_F(Shell, TheTestReplacesTheShellWithTheTokenAsItsFirstArgument) {
+    sm.write_file("runeforg.opt", std::string(492, '\0'));
+    sm.at_poll(20, act::key(host::KEY_ENTER));
+    ScriptedMachine::Outcome out = run({"rf.exe"});
+    ASSERT_TRUE(out.replaced);
+    EXPECT_EQ(out.file, sm.host_path("joytest.exe"));
+    EXPECT_EQ(out.args, (std::vector<std::string>{"joytest.exe", kToken}));
+}
+
+TEST_F(Shell, TheSetupIsWaitedForWithoutArgumentsAndTheMenuComesBack) {
+    struct Case {
+        int status;
+        int item_after;  // a saved setup moves the menu on to the test
+    };
+    for (Case c : {Case{0, SHELL_ITEM_TEST}, Case{1, SHELL_ITEM_SETUP}, Case{2, SHELL_ITEM_SETUP}}) {
+        SCOPED_TRACE(c.status);
+        ScriptedMachine fresh;
+        fresh.poll_limit = 200000;
+        std::vector<std::vector<std::string>> runs;
+        fresh.program("joysetup.exe", [&](const std::vector<std::string>& args) {
+            runs.push_back(args);
+            return c.status;
+        });
+        int item_after = 0;
+        fresh.at_poll(20, act::key(host::KEY_ENTER));  // the setup, selected without an options file
+        fresh.at_poll(60, [&](host::Machine&) { item_after = highlighted(fresh); });
+        fresh.at_poll(70, act::key(host::KEY_ESC));
+        ScriptedMachine::Outcome out = fresh.run_app(shell_main, {"rf.exe"});
+        EXPECT_EQ(out.status, 0);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(runs[0].empty()) << "the setup gets no arguments at all";
+        auto starts = fresh.calls(host::Record::RUN_PROGRAM);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].mode, RUN_WAIT);
+        EXPECT_EQ(starts[0].file, "joysetup.exe");
+        EXPECT_EQ(item_after, c.item_after);
+    }
+}
+
+TEST_F(Shell, QuitAndEscEndWithStatusZeroOnAPlainScreen) {
+    for (bool by_escape : {false, true}) {
+        SCOPED_TRACE(by_escape ? "Esc" : "Quit");
+        ScriptedMachine fresh;
+        fresh.poll_limit = 200000;
+        fresh.fill_pattern();
+        if (by_escape) {
+            fresh.at_poll(20, act::key(host::KEY_ESC));
+        } else {
+            fresh.at_poll(20, act::key(host::KEY_DOWN));  // from the setup to Quit
+            fresh.at_poll(30, act::key(host::KEY_ENTER));
+        }
+        ScriptedMachine::Outcome out = fresh.run_app(shell_main, {"rf.exe"});
+        EXPECT_FALSE(out.replaced);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_TRUE(rows::reads(fresh, 0, 0, std::string(80, ' '), 0x07));
+        EXPECT_TRUE(rows::reads(fresh, 0, 24, std::string(80, ' '), 0x07));
+        EXPECT_EQ(fresh.pc().cursor_column, 1);
+        EXPECT_EQ(fresh.pc().cursor_row, 1);
+        EXPECT_TRUE(fresh.calls(host::Record::RUN_PROGRAM).empty());
+    }
+}
+
+TEST_F(Shell, AProgramThatCannotStartIsReportedAndTheMenuStays) {
+    ScriptedMachine bare;  // neither program in the directory
+    bare.poll_limit = 400000;
+    std::vector<std::string> messages;
+    auto grab = [&](host::Machine&) { messages.push_back(bare.text(0, 8, 80)); };
+    bare.write_file("runeforg.opt", std::string(492, '\0'));
+    bare.at_poll(20, act::key(host::KEY_ENTER));  // the test
+    bare.at_poll(60, grab);
+    bare.at_poll(70, act::type("c"));
+    bare.at_poll(120, act::key(host::KEY_DOWN));
+    bare.at_poll(130, act::key(host::KEY_ENTER));  // the setup
+    bare.at_poll(180, grab);
+    bare.at_poll(190, act::type("c"));
+    bare.at_poll(240, act::key(host::KEY_ESC));
+    ScriptedMachine::Outcome out = bare.run_app(shell_main, {"rf.exe"});
+    EXPECT_EQ(out.status, 0);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("Unable to start joytest.exe!"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("Unable to start joysetup.exe!"), std::string::npos) << messages[1];
+    EXPECT_EQ(bare.calls(host::Record::RUN_PROGRAM).size(), 2u);
+}
+
+TEST(ProgramNames, ADotExeNameAlsoFindsTheExecutableWithoutTheExtension) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // made executable, each starting itself
+        std::vector<std::string> plain;  // there, but not executable
+        const char* asked;
+        const char* started;  // nullptr: nothing starts
+    };
+    const Case cases[] = {
+        {"the Linux name", {"rf"}, {}, "rf.exe", "rf"},
+        {"upper-case DOS name", {"rf"}, {}, "RF.EXE", "rf"},
+        {"upper-case Linux name", {"RF"}, {}, "rf.exe", "RF"},
+        {"an exact rf.exe comes first", {"rf", "rf.exe"}, {}, "rf.exe", "rf.exe"},
+        {"RF.EXE in another case comes first too", {"rf", "RF.EXE"}, {}, "rf.exe", "RF.EXE"},
+        {"a file that is not executable is not a program", {}, {"rf"}, "rf.exe", nullptr},
+        {"only .EXE names", {"rf"}, {}, "rf.com", nullptr},
+        {"nothing there", {}, {}, "joysetup.exe", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine sm;
+        std::string started;
+        for (const std::string& f : c.files) {
+            sm.program(f, [&started, f](const std::vector<std::string>&) {
+                started = f;
+                return 3;
+            });
+            ASSERT_EQ(::chmod(sm.host_path(f).c_str(), 0755), 0);
+        }
+        for (const std::string& f : c.plain) sm.program(f, [](const std::vector<std::string>&) { return 3; });
+        int16_t status = run_program(RUN_WAIT, c.asked, c.asked, static_cast<const char*>(nullptr));
+        if (c.started) {
+            EXPECT_EQ(status, 3);
+            EXPECT_EQ(started, c.started);
+            EXPECT_EQ(sm.pc().start_failure, "");
+        } else {
+            EXPECT_EQ(status, -1);
+            EXPECT_EQ(started, "");
+            EXPECT_NE(sm.pc().start_failure.find(c.asked), std::string::npos) << sm.pc().start_failure;
+            EXPECT_NE(sm.pc().start_failure.find(sm.dir()), std::string::npos) << sm.pc().start_failure;
+        }
+    }
+}

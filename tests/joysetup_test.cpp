@@ -10,7 +10,7 @@
 
 #include "joysetup/joysetup.h"
 #include "joystick/joystick.h"
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 #include "support/screen_rows.h"
 
 using host::ScriptedMachine;
@@ -52,11 +52,11 @@ struct Setup : ::testing::Test {
     // time of that Enter.
     uint64_t centre_and_sweep(int cx, int cy, std::vector<std::pair<int, int>> corners) {
         sm.now(act::stick(cx, cy));
-        at(100, act::key(host::KEY_ENTER));
+        at(100, act::key(KEY_ENTER));
         uint64_t t = 200;
         for (auto [x, y] : corners) at(t, act::stick(x, y)), t += 100;
         at(t, act::stick(cx, cy));
-        at(t + 100, act::key(host::KEY_ENTER));
+        at(t + 100, act::key(KEY_ENTER));
         return t + 100;
     }
     std::string prompt() const { return sm.text(SETUP_WIN_X, kPromptRow, SETUP_WIN_W); }
@@ -118,7 +118,7 @@ TEST_F(Setup, ThreeStepsWithEnterAndYesSaveTheMeasuredCalibrationWithZerosInANew
     ASSERT_EQ(bytes.size(), 492u);
     EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{20, 160, 300, 450, 600, 10, 105, 200, 390, 580}));
     EXPECT_EQ(bytes.substr(20), std::string(472, '\0'));
-    EXPECT_EQ(sm.pc().dos.open_handles(), 0);
+    EXPECT_EQ(sm.pc().files.open_handles(), 0);
 }
 
 TEST_F(Setup, ButtonOneAnswersTheStepsOnceLetGoAndTheOtherSettingsAreKept) {
@@ -150,9 +150,9 @@ TEST_F(Setup, EscAtAnyStepOrNoAtTheCheckQuitsAndWritesNothing) {
         uint16_t key;
     };
     const Case cases[] = {
-        {"Esc in step 1", 0, host::KEY_ESC},
-        {"Esc in step 2", 1, host::KEY_ESC},
-        {"Esc in step 3", 2, host::KEY_ESC},
+        {"Esc in step 1", 0, KEY_ESC},
+        {"Esc in step 2", 1, KEY_ESC},
+        {"Esc in step 3", 2, KEY_ESC},
         {"n in step 3", 2, 0x316E},
         {"N in step 3", 2, 0x314E},
     };
@@ -165,12 +165,12 @@ TEST_F(Setup, EscAtAnyStepOrNoAtTheCheckQuitsAndWritesNothing) {
         fresh.write_file("runeforg.opt", old);
         fresh.now(act::stick(250, 250));
         uint64_t t = 100;
-        if (c.steps_done >= 1) fresh.at_ms(t, act::key(host::KEY_ENTER)), t += 100;
+        if (c.steps_done >= 1) fresh.at_ms(t, act::key(KEY_ENTER)), t += 100;
         if (c.steps_done >= 2) {
             fresh.at_ms(t, act::stick(0, 0));
             fresh.at_ms(t + 100, act::stick(500, 500));
             fresh.at_ms(t + 200, act::stick(250, 250));
-            fresh.at_ms(t + 300, act::key(host::KEY_ENTER));
+            fresh.at_ms(t + 300, act::key(KEY_ENTER));
             t += 400;
         }
         fresh.fill_pattern();
@@ -194,7 +194,7 @@ TEST_F(Setup, OtherKeysAndClicksBesideTheLettersDoNotAnswerTheCheckAndAClickOnYS
         n_column = SETUP_WIN_X + static_cast<int>(p.find("(N)o")) + 1;
     });
     at(t + 150, act::type("x"));
-    at(t + 160, act::key(host::KEY_ENTER));
+    at(t + 160, act::key(KEY_ENTER));
     // A click on the blank before "(Y)es", then one on its Y.
     // Each lasts longer than a pass of the check, so that the check sees it.
     at(t + 200, [&](host::Machine& m) { m.mouse.move_to((y_column - 2) * 8, kPromptRow * 8); });
@@ -235,14 +235,14 @@ TEST_F(Setup, ARangeTooSmallOnAnAxisIsRefusedByNameAndTheSweepRepeated) {
     at(t + 300, act::stick(250, 0));
     at(t + 400, act::stick(250, 500));
     at(t + 500, act::stick(250, 250));
-    at(t + 600, act::key(host::KEY_ENTER));
+    at(t + 600, act::key(KEY_ENTER));
     std::string second_refusal;
     at(t + 700, [&](host::Machine&) { second_refusal = sm.text(0, 8, 80); });
     at(t + 750, act::type("t"));
     at(t + 800, act::stick(0, 0));
     at(t + 900, act::stick(500, 500));
     at(t + 1000, act::stick(250, 250));
-    at(t + 1100, act::key(host::KEY_ENTER));
+    at(t + 1100, act::key(KEY_ENTER));
     at(t + 1300, act::type("y"));
     EXPECT_EQ(run(), SETUP_SAVED);
     EXPECT_NE(refusal.find("The Y range (up and down) is too small"), std::string::npos) << refusal;
@@ -255,7 +255,7 @@ TEST_F(Setup, ARangeTooSmallOnAnAxisIsRefusedByNameAndTheSweepRepeated) {
 
 TEST_F(Setup, EscAnswersTheRefusalAndQuits) {
     uint64_t t = centre_and_sweep(250, 250, {});
-    at(t + 100, act::key(host::KEY_ESC));
+    at(t + 100, act::key(KEY_ESC));
     EXPECT_EQ(run(), SETUP_QUIT);
     EXPECT_FALSE(sm.exists("runeforg.opt"));
 }
@@ -268,19 +268,19 @@ TEST_F(Setup, AFailedSaveSaysSoKeepsTheOldFileAndCanBeRetried) {
         fresh.poll_cost_us = 50;
         fresh.poll_limit = 2'000'000;
         fresh.write_file("runeforg.opt", old);
-        fresh.pc().dos.faults.write_budget = 100;  // the disk fills up during the write
+        fresh.pc().files.faults.write_budget = 100;  // the disk fills up during the write
         fresh.now(act::stick(250, 250));
-        fresh.at_ms(100, act::key(host::KEY_ENTER));
+        fresh.at_ms(100, act::key(KEY_ENTER));
         fresh.at_ms(200, act::stick(0, 0));
         fresh.at_ms(300, act::stick(500, 500));
         fresh.at_ms(400, act::stick(250, 250));
-        fresh.at_ms(500, act::key(host::KEY_ENTER));
+        fresh.at_ms(500, act::key(KEY_ENTER));
         fresh.at_ms(700, act::type("y"));
         std::string message, file_meanwhile;
         fresh.at_ms(800, [&](host::Machine& m) {
             message = fresh.text(0, 8, 80);
             fresh.read_file("runeforg.opt", file_meanwhile);
-            if (retry_works) m.dos.faults.write_budget = -1;
+            if (retry_works) m.files.faults.write_budget = -1;
         });
         fresh.at_ms(900, act::type(retry_works ? "r" : "e"));
         int status = fresh.run_app(setup_main, {"joysetup.exe"}).status;
@@ -305,7 +305,7 @@ TEST_F(Setup, WithoutAGamePortTheNoticeIsShownAndTheStatusIsTwo) {
     at(1, [&](host::Machine&) {
         notice = rows::reads(sm, 14, 9, "This machine does not have a game port installed!", 0x1E);
     });
-    at(2, act::key(host::KEY_ENTER));
+    at(2, act::key(KEY_ENTER));
     EXPECT_EQ(run(), SETUP_NO_PORT);
     EXPECT_TRUE(notice);
     EXPECT_FALSE(sm.exists("runeforg.opt"));
@@ -317,7 +317,7 @@ TEST_F(Setup, AnOptionsFileThatCannotBeReadIsLeftAlone) {
     sm.now(act::stick(250, 250));
     std::string message;
     at(1, [&](host::Machine&) { message = sm.text(0, 8, 80); });
-    at(2, act::key(host::KEY_ENTER));
+    at(2, act::key(KEY_ENTER));
     EXPECT_EQ(run(), SETUP_QUIT);
     EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scripted_machine.h"
+#include "support/scripted_machine.h"
 #include "rf/rf.h"
 #include "support/screen_rows.h"
 
@@ -68,7 +68,7 @@ TEST_F(Shell, TheMenuOpensOnTheTestAfterTheTestAndOtherwiseOnWhatIsNeededFirst) 
             item = highlighted(fresh);
             title = fresh.text(SHELL_WIN_X, SHELL_WIN_Y + SHELL_MENU_ROW, 15);
         });
-        fresh.at_poll(30, act::key(host::KEY_ESC));
+        fresh.at_poll(30, act::key(KEY_ESC));
         ScriptedMachine::Outcome out = fresh.run_app(shell_main, c.argv);
         EXPECT_EQ(item, c.item);
         EXPECT_EQ(title, " Joystick test ");
@@ -79,7 +79,7 @@ TEST_F(Shell, TheMenuOpensOnTheTestAfterTheTestAndOtherwiseOnWhatIsNeededFirst) 
 
 TEST_F(Shell, TheTestReplacesTheShellWithTheTokenAsItsFirstArgument) {
     sm.write_file("runeforg.opt", std::string(492, '\0'));
-    sm.at_poll(20, act::key(host::KEY_ENTER));
+    sm.at_poll(20, act::key(KEY_ENTER));
     ScriptedMachine::Outcome out = run({"rf.exe"});
     ASSERT_TRUE(out.replaced);
     EXPECT_EQ(out.file, sm.host_path("joytest.exe"));
@@ -101,9 +101,9 @@ TEST_F(Shell, TheSetupIsWaitedForWithoutArgumentsAndTheMenuComesBack) {
             return c.status;
         });
         int item_after = 0;
-        fresh.at_poll(20, act::key(host::KEY_ENTER));  // the setup, selected without an options file
+        fresh.at_poll(20, act::key(KEY_ENTER));  // the setup, selected without an options file
         fresh.at_poll(60, [&](host::Machine&) { item_after = highlighted(fresh); });
-        fresh.at_poll(70, act::key(host::KEY_ESC));
+        fresh.at_poll(70, act::key(KEY_ESC));
         ScriptedMachine::Outcome out = fresh.run_app(shell_main, {"rf.exe"});
         EXPECT_EQ(out.status, 0);
         ASSERT_EQ(runs.size(), 1u);
@@ -123,10 +123,10 @@ TEST_F(Shell, QuitAndEscEndWithStatusZeroOnAPlainScreen) {
         fresh.poll_limit = 200000;
         fresh.fill_pattern();
         if (by_escape) {
-            fresh.at_poll(20, act::key(host::KEY_ESC));
+            fresh.at_poll(20, act::key(KEY_ESC));
         } else {
-            fresh.at_poll(20, act::key(host::KEY_DOWN));  // from the setup to Quit
-            fresh.at_poll(30, act::key(host::KEY_ENTER));
+            fresh.at_poll(20, act::key(KEY_DOWN));  // from the setup to Quit
+            fresh.at_poll(30, act::key(KEY_ENTER));
         }
         ScriptedMachine::Outcome out = fresh.run_app(shell_main, {"rf.exe"});
         EXPECT_FALSE(out.replaced);
@@ -145,14 +145,14 @@ TEST_F(Shell, AProgramThatCannotStartIsReportedAndTheMenuStays) {
     std::vector<std::string> messages;
     auto grab = [&](host::Machine&) { messages.push_back(bare.text(0, 8, 80)); };
     bare.write_file("runeforg.opt", std::string(492, '\0'));
-    bare.at_poll(20, act::key(host::KEY_ENTER));  // the test
+    bare.at_poll(20, act::key(KEY_ENTER));  // the test
     bare.at_poll(60, grab);
     bare.at_poll(70, act::type("c"));
-    bare.at_poll(120, act::key(host::KEY_DOWN));
-    bare.at_poll(130, act::key(host::KEY_ENTER));  // the setup
+    bare.at_poll(120, act::key(KEY_DOWN));
+    bare.at_poll(130, act::key(KEY_ENTER));  // the setup
     bare.at_poll(180, grab);
     bare.at_poll(190, act::type("c"));
-    bare.at_poll(240, act::key(host::KEY_ESC));
+    bare.at_poll(240, act::key(KEY_ESC));
     ScriptedMachine::Outcome out = bare.run_app(shell_main, {"rf.exe"});
     EXPECT_EQ(out.status, 0);
     ASSERT_EQ(messages.size(), 2u);

@@ -16,6 +16,7 @@
 #include "joystick/joystick.h"
 #include "joytest/joytest.h"
 #include "mouse/mouse.h"
+#include "platform/codes.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "ui/msgbox.h"
@@ -89,8 +90,8 @@ static void setup_readout(int16_t direction, const char* first, const char* seco
 static int16_t setup_key(void) {
     if (kbd_ready() == 0) return 0;
     uint8_t c = static_cast<uint8_t>(kbd_read());
-    if (c == 27) return SETUP_ESC;
-    if (c == 13) return SETUP_GO;
+    if (c == CHAR_ESC) return SETUP_ESC;
+    if (c == CHAR_ENTER) return SETUP_GO;
     return 0;
 }
 
@@ -148,7 +149,7 @@ static int16_t setup_centre(int16_t centre[2]) {
         int16_t buttons;
         joy_read(&centre[0], &centre[1], &buttons);
         if (centre[0] != -1 && centre[1] != -1) return SETUP_GO;
-        if (static_cast<uint8_t>(msg_box("The game port did not answer: no centre was taken.", "(T)ry again")) == 27) {
+        if (static_cast<uint8_t>(msg_box("The game port did not answer: no centre was taken.", "(T)ry again")) == CHAR_ESC) {
             return SETUP_ESC;
         }
     }
@@ -166,7 +167,7 @@ static int16_t setup_range(const int16_t centre[2], JoyCalibration* cal) {
         const char* what = small == SETUP_AXIS_X   ? "The X range (left and right) is too small to classify!"
                            : small == SETUP_AXIS_Y ? "The Y range (up and down) is too small to classify!"
                                                    : "The X and the Y range are too small to classify!";
-        if (static_cast<uint8_t>(msg_box(what, "Move the stick to every end.  (T)ry again")) == 27) return SETUP_ESC;
+        if (static_cast<uint8_t>(msg_box(what, "Move the stick to every end.  (T)ry again")) == CHAR_ESC) return SETUP_ESC;
     }
 }
 
@@ -213,7 +214,7 @@ static int16_t setup_check(const JoyCalibration* cal) {
                 released = 0;
             }
         }
-        if (answer == 'Y' || answer == 'y' || answer == 'N' || answer == 'n' || answer == 27) {
+        if (answer == 'Y' || answer == 'y' || answer == 'N' || answer == 'n' || answer == CHAR_ESC) {
             mouse_cursor(0);
             return answer == 'Y' || answer == 'y' ? SETUP_GO : SETUP_ESC;
         }

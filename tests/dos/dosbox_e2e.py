@@ -27,6 +27,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONF = os.path.join(HERE, "conf")
 PAGE = 4000
+# The stand-in shell, built as RFSTUB.EXE beside the real RF.EXE, goes onto
+# the drive as RF.EXE.
+STAND_IN = ("RFSTUB.EXE", "RF.EXE")
 
 
 def stop_group(process):
@@ -92,8 +95,10 @@ class Machine:
         os.makedirs(self.dir)
 
     def copy(self, *names):
+        """Copies programs from the dos build; a (file, name) pair copies a file under another name."""
         for name in names:
-            source = os.path.join(self.args.programs, name)
+            built, name = name if isinstance(name, tuple) else (name, name)
+            source = os.path.join(self.args.programs, built)
             expect(os.path.exists(source), "%s is missing: build the dos preset" % source)
             shutil.copy(source, os.path.join(self.dir, name))
 
@@ -295,7 +300,7 @@ def no_port_texts(screen):
 
 
 def case_selftest(m, a):
-    m.copy("SELFTEST.COM", "STUFFKEY.COM", "RF.EXE")
+    m.copy("SELFTEST.COM", "STUFFKEY.COM", STAND_IN)
     drive_d = os.path.join(m.dir, "DRIVED")
     os.makedirs(drive_d, exist_ok=True)
     m.run("none", ['mount d "%s" > NUL' % drive_d, "STUFFKEY 011B 4800", "SELFTEST one  two"], seconds=25)
@@ -306,7 +311,7 @@ def case_selftest(m, a):
 
 
 def case_launch_check(m, a):
-    m.copy("JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM", "RF.EXE")
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM", STAND_IN)
     bad = [("NONE.BIN", []), ("SHORT.BIN", [a.token[:4]]),
            ("OTHER.BIN", [a.token[:4] + chr(ord(a.token[4]) ^ 1)])]
     commands = []
@@ -323,7 +328,7 @@ def case_launch_check(m, a):
 
 
 def case_no_port_notice(m, a):
-    m.copy("JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM", "RF.EXE")
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM", STAND_IN)
     m.run("none", ["SCRDUMP BEFORE.BIN", "TICKRUN NP.BIN S12 K18=1C0D - JOYTEST.EXE " + a.token])
     started, status, (notice,) = m.tickrun("NP.BIN")
     no_port_texts(notice)
@@ -333,7 +338,7 @@ def case_no_port_notice(m, a):
 
 
 def case_no_port_stuffed_key(m, a):
-    m.copy("JOYTEST.EXE", "TICKRUN.COM", "STUFFKEY.COM", "RF.EXE")
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "STUFFKEY.COM", STAND_IN)
     # A key already waiting answers the notice at once; an argument longer
     # than the token passes the launch check.
     m.run("none", ["STUFFKEY 011B", "TICKRUN NK.BIN - JOYTEST.EXE %sXYZ" % a.token])
@@ -343,7 +348,7 @@ def case_no_port_stuffed_key(m, a):
 
 
 def case_test_window(m, a):
-    m.copy("JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM", "RF.EXE")
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM", STAND_IN)
     m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
     m.run("2axis", ["SCRDUMP BEFORE.BIN", "TICKRUN TW.BIN S15 S25 K30=4800 - JOYTEST.EXE " + a.token])
     started, status, screens = m.tickrun("TW.BIN")
@@ -364,7 +369,7 @@ def case_test_window(m, a):
 
 
 def case_data_notice(m, a):
-    m.copy("JOYTEST.EXE", "TICKRUN.COM", "RF.EXE")
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", STAND_IN)
     m.run("2axis", ["TICKRUN DN.BIN S12 K16=1C0D S26 K30=011B - JOYTEST.EXE " + a.token])
     started, status, (notice, window) = m.tickrun("DN.BIN")
     notice.expect_text(14, 9, "      The joystick Data file is missing!", 0x1E)
@@ -385,7 +390,7 @@ def case_calibration_from_file(m, a):
     # Thresholds above any centred count: the stick reads as up-left, which
     # the default calibration would never give for the same counts.
     skewed = (0, 700, 720, 740, 760, 0, 700, 720, 740, 760)
-    m.copy("JOYTEST.EXE", "TICKRUN.COM", "RF.EXE")
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", STAND_IN)
     m.write("RUNEFORG.OPT", options_file(skewed))
     m.run("2axis", ["TICKRUN CF.BIN S15 K20=1C0D - JOYTEST.EXE " + a.token])
     started, status, (s,) = m.tickrun("CF.BIN")
@@ -398,7 +403,7 @@ def case_calibration_from_file(m, a):
 
 
 def case_mouse_click_closes_notice(m, a):
-    m.copy("JOYTEST.EXE", "TICKRUN.COM", "RF.EXE")
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", STAND_IN)
 
     def click_until_shell(xdotool, window, dosbox):
         m.wait_started(dosbox)
@@ -423,7 +428,7 @@ def case_mouse_click_closes_notice(m, a):
 
 
 def case_stick_moves(m, a):
-    m.copy("JOYTEST.EXE", "TICKRUN.COM", "RF.EXE")
+    m.copy("JOYTEST.EXE", "TICKRUN.COM", STAND_IN)
     m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
     extra = "[sdl]\nmapperfile=%s\n" % os.path.join(CONF, "mapper-stick.txt")
 

@@ -1,0 +1,45 @@
+# The library as a package: the user-interface library and the joystick module
+# (rflib), the Linux platform they run on (pc_common, pc_host, pc_sticks,
+# pc_terminal), their headers in the layout the code includes them by
+# ("ui/menu.h", "platform/platform.h"), and a package configuration, so that
+# another program says
+#
+#     find_package(RuneForgeUI CONFIG REQUIRED)
+#     target_link_libraries(my_program PRIVATE rf::ui)
+#
+# The utility's own modules, rfdialog and the test machinery are not part of it.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# The one target a program links: the modules and pc_start on the terminal.
+# It names every platform library, so that it stays whole however those link
+# one another.
+add_library(rf_ui INTERFACE)
+target_link_libraries(rf_ui INTERFACE rflib pc_terminal pc_host pc_sticks pc_common)
+set_target_properties(rf_ui PROPERTIES EXPORT_NAME ui)
+add_library(rf::ui ALIAS rf_ui)
+
+set(_rf_package_libraries rflib pc_common pc_host pc_sticks pc_terminal)
+# Installed beside other libraries, the platform's archives say whose they are.
+foreach(_lib pc_common pc_host pc_sticks pc_terminal)
+  set_target_properties(${_lib} PROPERTIES OUTPUT_NAME rf_${_lib})
+endforeach()
+
+set(_rf_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/RuneForgeUI)
+install(TARGETS rf_ui ${_rf_package_libraries} EXPORT RuneForgeUITargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT RuneForgeUITargets NAMESPACE rf:: DESTINATION ${_rf_config_dir})
+
+set(_src ${PROJECT_SOURCE_DIR}/src)
+install(DIRECTORY ${_src}/screen ${_src}/mouse ${_src}/ui ${_src}/joystick
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${_src}/platform
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h" PATTERN "dos" EXCLUDE)
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/RuneForgeUIConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/package/RuneForgeUIConfig.cmake INSTALL_DESTINATION ${_rf_config_dir})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/RuneForgeUIConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/RuneForgeUIConfig.cmake
+  ${CMAKE_BINARY_DIR}/package/RuneForgeUIConfigVersion.cmake DESTINATION ${_rf_config_dir})

@@ -76,12 +76,16 @@ static int16_t file_write_safely(const char* path, uint16_t size, const void* bl
     memcpy(temp, path, dir);
     strcpy(temp + dir, FILE_SAVE_TEMP);
     char* spare = temp + dir + 7;  // the second $
-    for (char digit = '0'; file_exists(temp) || file_same(temp, path); ++digit) {
-        if (digit > '9') return 0;
+    // The first free name that can be made; a name that cannot (whatever
+    // holds it) gives way to the next.  When every name is taken, by files
+    // that earlier saves left behind, the last of them is used again.
+    int16_t h = -1;
+    for (char digit = '0'; h < 0; ++digit) {
+        if (!file_same(temp, path) && !file_exists(temp)) h = dos_open(temp, "wb");
+        if (h >= 0 || digit > '9') break;
         *spare = digit;
     }
-
-    int16_t h = dos_open(temp, "wb");
+    if (h < 0 && !file_same(temp, path)) h = dos_open(temp, "wb");
     if (h < 0) return 0;
     uint16_t written = dos_write(h, block, size);
     int16_t closed = dos_close(h);

@@ -9,10 +9,24 @@
 // "\NAME" to the root; any other drive letter names a drive that is not there.
 // Only names that fit 8.3 can be reached or listed: any other name could never
 // be typed as a DOS path.  Names are listed in upper case, sorted by name.
+// Where names differ only in letter case, the exact spelling is the one meant,
+// otherwise the first of them in byte order.
+//
+// Only regular files are files here: a FIFO, a device, a socket or a
+// directory under a DOS name cannot be opened, renamed onto or deleted, and
+// nothing is opened before it is known not to block.  "wb" makes a new file
+// exclusively and never through a link (or empties a regular file that is
+// there): the modules write every file under a temporary name and rename it
+// into place.  The rename keeps the replaced file's permission bits, and a
+// name that is a symbolic link has the file it points to replaced, in that
+// file's folder, so the link stays.  A file made by "wb" and not yet renamed
+// or deleted is unfinished: remove_unfinished() removes it when the program
+// is ended by a signal.
 #ifndef HOST_PC_FILES_H
 #define HOST_PC_FILES_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +40,9 @@ struct FileFaults {
     bool fail_create = false;   // every "wb" open fails
     bool fail_rename = false;   // every rename fails
     bool fail_close = false;    // every close reports an error
+    // Called at each step of a write, after the step's own work ("create",
+    // "write", "close") or just before it ("rename"), with the host path.
+    std::function<void(const char* step, const std::string& path)> at_step;
 };
 
 class FileServices {
@@ -54,6 +71,10 @@ public:
     int open_handles() const;
     void close_all();
 
+    // Removes the files made by "wb" that were neither renamed nor deleted.
+    // Async-signal-safe: for the handlers of the signals that end the program.
+    static void remove_unfinished();
+
     // Whether a name fits 8.3 with only characters DOS allows in names.
     static bool valid_name(const std::string& name);
     // DOS wildcard match of a name against a pattern's last component.
@@ -70,10 +91,14 @@ private:
 
     bool component_in(const std::string& dir, const std::string& component, std::string& entry) const;
     int16_t deliver(FindRecord* rec);
+    void step(const char* name, const std::string& path) const {
+        if (faults.at_step) faults.at_step(name, path);
+    }
 
     Search searches_[kSearches];
     uint32_t next_serial_ = 1;
     int fds_[kHandles];
+    std::string paths_[kHandles];  // the host path each handle was opened on
 };
 
 }  // namespace host

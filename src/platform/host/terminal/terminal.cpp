@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/pc/files.h"
+
 namespace host {
 
 namespace {
@@ -86,6 +88,7 @@ void wake() {
 }
 
 void on_fatal(int sig) {
+    FileServices::remove_unfinished();  // a save cut short leaves no file behind
     leave_modes();
     signal(sig, SIG_DFL);
     raise(sig);  // the default action: end, with a core dump where it makes one

@@ -1,0 +1,325 @@
+// The file services against what a Linux folder can hold besides plain
+// files: FIFOs, devices, links, names in two letter cases, files of other
+// permissions.  Nothing may hang, and no save may write where it was not
+// asked to.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "joystick/joystick.h"
+#include "platform/host/terminal/terminal.h"
+#include "platform/platform.h"
+#include "support/ui_script.h"
+#include "ui/filedlg.h"
+
+using uitest::Bench;
+using uitest::Script;
+namespace act = host::act;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const host::ScriptedMachine& sm, const char* name) {
+    std::string bytes;
+    return sm.read_file(name, bytes) ? bytes : "<missing>";
+}
+
+bool is_fifo(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// Runs `work` and tells whether it came back within a second.  When it did
+// not (an open waiting on a FIFO for the other end), the FIFO is opened from
+// the other side so that the test can go on and fail instead of hanging.
+bool returns_promptly(const std::string& fifo, const std::function<void()>& work) {
+    auto done = std::async(std::launch::async, work);
+    if (done.wait_for(std::chrono::seconds(1)) == std::future_status::ready) return true;
+    for (int k = 0; k < 50 && done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready; ++k) {
+        int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) {
+            char junk[64] = {};
+            (void)!write(fd, junk, sizeof junk);
+            usleep(20000);
+            close(fd);
+        }
+    }
+    done.wait();
+    return false;
+}
+
+}  // namespace
+
+TEST(HostileFiles, AFifoUnderADosNameCannotBeOpenedAndNothingWaitsForIt) {
+    Bench b;
+    std::string fifo = b.sm.host_path("PIPE.DAT");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<bool()> refused;
+    } cases[] = {
+        {"open for reading", [] { return dos_open("pipe.dat", "rb") < 0; }},
+        {"open for writing", [] { return dos_open("PIPE.DAT", "wb") < 0; }},
+        {"delete", [] { return delete_file("PIPE.DAT") != 0; }},
+        {"rename onto it", [&b] {
+             b.sm.write_file("NEW.DAT", "n");
+             return dos_rename("NEW.DAT", "PIPE.DAT") != 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        bool refused = false;
+        EXPECT_TRUE(returns_promptly(fifo, [&] { refused = c.refused(); })) << c.what << " waited on the FIFO";
+        EXPECT_TRUE(refused) << c.what;
+        EXPECT_TRUE(is_fifo(fifo)) << c.what << ": the FIFO is still there";
+        EXPECT_EQ(b.sm.pc().files.open_handles(), 0) << c.what;
+    }
+}
+
+TEST(HostileFiles, AFifoAsTheOptionsFileReadsAsNoFile) {
+    Bench b;
+    std::string fifo = b.sm.host_path("runeforg.opt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    OptionsRecord rec;
+    memset(&rec, 0x5A, sizeof rec);
+    int16_t r = 1;
+    EXPECT_TRUE(returns_promptly(fifo, [&] { r = opt_load(&rec); }));
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(&rec)[0], 0x5A);
+}
+
+TEST(HostileFiles, DialogsTreatAFifoAsAFileThatCannotBeOpened) {
+    // Typed as the file to load or to delete: "does not exist", and E gives up.
+    for (bool load : {true, false}) {
+        Bench b;
+        std::string fifo = b.sm.host_path("PIPE.DAT");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::string message;
+        Script(b.sm).type("pipe").then(act::key(KEY_ENTER))
+            .look([&] { message = b.sm.text(25, 8, 31); })
+            .type("e");
+        int16_t r = 1;
+        char block[4] = "abc";
+        EXPECT_TRUE(returns_promptly(fifo, [&] {
+            r = load ? file_load("Load: ", ".DAT", "", 3, block, 0) : file_delete("Delete: ", ".DAT", "");
+        })) << (load ? "load" : "delete");
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(message, "Sorry, the file does not exist!");
+        EXPECT_TRUE(is_fifo(fifo));
+        EXPECT_STREQ(block, "abc");
+    }
+    // The target of a save: it cannot be replaced, so "Unable to Save!".
+    {
+        Bench b;
+        file_current_name[0] = '\0';
+        std::string fifo = b.sm.host_path("PIPE.DAT");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::string message;
+        Script(b.sm).then(act::key(KEY_ENTER)).look([&] { message = b.sm.text(33, 8, 15); }).type("e");
+        int16_t r = 1;
+        EXPECT_TRUE(returns_promptly(fifo, [&] { r = file_save("Save: ", ".DAT", "PIPE", 3, "new"); }));
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(message, "Unable to Save!");
+        EXPECT_TRUE(is_fifo(fifo));
+        EXPECT_FALSE(b.sm.exists(FILE_SAVE_TEMP));
+    }
+    // Left where the temporary file goes: the save takes the next name.
+    {
+        Bench b;
+        file_current_name[0] = '\0';
+        std::string fifo = b.sm.host_path(FILE_SAVE_TEMP);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        Script(b.sm).then(act::key(KEY_ENTER)).type("e");
+        int16_t r = 0;
+        EXPECT_TRUE(returns_promptly(fifo, [&] { r = file_save("Save: ", ".DAT", "LEVEL", 3, "new"); }));
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(contents(b.sm, "LEVEL.DAT"), "new");
+        EXPECT_TRUE(is_fifo(fifo));
+        EXPECT_FALSE(b.sm.exists("RFSAVE$0.TMP"));
+    }
+}
+
+namespace {
+
+mode_t mode_of(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Saves `block` under the typed name, answering C if the overwrite question
+// comes and E if "Unable to Save!" does.
+int16_t save_as(Bench& b, const char* ext, const char* name, const char* block) {
+    file_current_name[0] = '\0';
+    Script(b.sm).then(act::key(KEY_ENTER)).type("c").type("e");
+    return file_save("Save: ", ext, name, static_cast<uint16_t>(strlen(block)), block);
+}
+
+bool no_temporary_files(const std::string& dir) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind("RFSAVE", 0) == 0 && !fs::is_symlink(e.path()) && !fs::is_fifo(e.path())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(HostileSaves, ALinkOnTheTemporaryNameIsNeverFollowed) {
+    for (bool dangling : {true, false}) {
+        Bench b;
+        fs::create_directory(b.sm.host_path("elsewhere"));
+        std::string victim = b.sm.host_path("elsewhere/victim");
+        if (!dangling) b.sm.write_file("elsewhere/victim", "precious");
+        fs::create_symlink(victim, b.sm.host_path(FILE_SAVE_TEMP));
+        EXPECT_EQ(save_as(b, ".DAT", "LEVEL", "new"), 1) << dangling;
+        EXPECT_EQ(contents(b.sm, "elsewhere/victim"), dangling ? "<missing>" : "precious");
+        EXPECT_TRUE(fs::is_symlink(b.sm.host_path(FILE_SAVE_TEMP))) << "the link is left alone";
+        EXPECT_TRUE(S_ISREG(mode_of(b.sm.host_path("LEVEL.DAT")))) << "the saved file is no link";
+        EXPECT_EQ(contents(b.sm, "LEVEL.DAT"), "new");
+        EXPECT_TRUE(no_temporary_files(b.sm.dir()));
+    }
+}
+
+TEST(HostileSaves, StaleTemporaryFilesNeverMakeSavingImpossible) {
+    Bench b;
+    b.sm.write_file(FILE_SAVE_TEMP, "stale");
+    for (char d = '0'; d <= '9'; ++d) b.sm.write_file(std::string("RFSAVE$") + d + ".TMP", "stale");
+    EXPECT_EQ(save_as(b, ".DAT", "LEVEL", "new"), 1);
+    EXPECT_EQ(contents(b.sm, "LEVEL.DAT"), "new");
+    EXPECT_EQ(contents(b.sm, FILE_SAVE_TEMP), "stale");
+}
+
+TEST(HostileSaves, AReplacedFileKeepsItsPermissionBits) {
+    for (mode_t m : {0600, 0640, 0604, 0755}) {
+        Bench b;
+        b.sm.write_file("LEVEL.DAT", "old");
+        chmod(b.sm.host_path("LEVEL.DAT").c_str(), m);
+        EXPECT_EQ(save_as(b, ".DAT", "LEVEL", "new"), 1);
+        EXPECT_EQ(contents(b.sm, "LEVEL.DAT"), "new");
+        EXPECT_EQ(mode_of(b.sm.host_path("LEVEL.DAT")) & 07777, m) << std::oct << m;
+    }
+    // A new file gets what the umask allows, as any file the program makes.
+    Bench b;
+    mode_t mask = umask(022);
+    EXPECT_EQ(save_as(b, ".DAT", "FRESH", "new"), 1);
+    umask(mask);
+    EXPECT_EQ(mode_of(b.sm.host_path("FRESH.DAT")) & 07777, 0644u);
+}
+
+TEST(HostileSaves, SavingOverALinkReplacesTheFileItPointsToAndKeepsTheLink) {
+    struct Case {
+        const char* what;
+        std::string target_dir;  // "" a folder of the save's own
+    };
+    std::vector<Case> cases = {{"same file system", ""}};
+    // Another file system, where the bytes have to be copied over.
+    struct stat here, shm;
+    char t[] = "/tmp/rf_hostile_XXXXXX";
+    std::string tmp = mkdtemp(t);
+    if (stat(tmp.c_str(), &here) == 0 && stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev) {
+        char s[] = "/dev/shm/rf_hostile_XXXXXX";
+        if (mkdtemp(s)) cases.push_back({"other file system", s});
+    }
+    for (const Case& c : cases) {
+        Bench b;
+        std::string dir = c.target_dir.empty() ? b.sm.host_path("data") : c.target_dir;
+        fs::create_directories(dir);
+        {
+            FILE* f = fopen((dir + "/other.bin").c_str(), "wb");
+            fputs("old", f);
+            fclose(f);
+        }
+        chmod((dir + "/other.bin").c_str(), 0600);
+        fs::create_symlink(c.target_dir.empty() ? "data/other.bin" : dir + "/other.bin", b.sm.host_path("OLD.DAT"));
+        EXPECT_EQ(save_as(b, ".DAT", "OLD", "new"), 1) << c.what;
+        EXPECT_TRUE(fs::is_symlink(b.sm.host_path("OLD.DAT"))) << c.what;
+        std::string bytes;
+        {
+            FILE* f = fopen((dir + "/other.bin").c_str(), "rb");
+            char buf[16] = {};
+            if (f) bytes.assign(buf, fread(buf, 1, sizeof buf, f)), fclose(f);
+        }
+        EXPECT_EQ(bytes, "new") << c.what;
+        EXPECT_EQ(mode_of(dir + "/other.bin") & 07777, 0600u) << c.what;
+        EXPECT_TRUE(no_temporary_files(b.sm.dir())) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << c.what << ": nothing left beside it";
+        if (!c.target_dir.empty()) fs::remove_all(c.target_dir);
+    }
+    fs::remove_all(tmp);
+}
+
+TEST(HostileSaves, OfTwoNamesDifferingInCaseTheExactOneIsReplacedWhateverTheFolderOrder) {
+    struct Case {
+        const char* typed;
+        const char* ext;
+        const char* replaced;  // the other keeps "old"
+    } cases[] = {{"old", ".dat", "old.dat"}, {"OLD", ".DAT", "OLD.DAT"}, {"Old", ".DAT", "OLD.DAT"}};
+    for (const Case& c : cases) {
+        for (bool lower_first : {true, false}) {
+            Bench b;
+            b.sm.write_file(lower_first ? "old.dat" : "OLD.DAT", "old");
+            b.sm.write_file(lower_first ? "OLD.DAT" : "old.dat", "old");
+            // Many more names, so that the folder's own order is well mixed.
+            for (int k = 0; k < 40; ++k) b.sm.write_file("F" + std::to_string(k) + ".DAT", "");
+            EXPECT_EQ(save_as(b, c.ext, c.typed, "new"), 1);
+            const char* other = strcmp(c.replaced, "old.dat") == 0 ? "OLD.DAT" : "old.dat";
+            EXPECT_EQ(contents(b.sm, c.replaced), "new") << c.typed << c.ext << " " << lower_first;
+            EXPECT_EQ(contents(b.sm, other), "old") << c.typed << c.ext << " " << lower_first;
+        }
+    }
+}
+
+TEST(HostileSaves, AnEndingSignalDuringASaveLeavesNoTemporaryFileAndTheOldFileWhole) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const char* at : {"create", "write", "close", "rename"}) {
+            for (bool options : {false, true}) {
+                char t[] = "/tmp/rf_signal_XXXXXX";
+                std::string dir = mkdtemp(t);
+                const char* target = options ? "runeforg.opt" : "LEVEL.DAT";
+                {
+                    FILE* f = fopen((dir + "/" + target).c_str(), "wb");
+                    fputs("old", f);
+                    fclose(f);
+                }
+                pid_t child = fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    host::ScriptedMachine sm;
+                    rmdir(sm.dir().c_str());
+                    sm.pc().files.root = sm.pc().files.cwd = dir;
+                    host::Terminal::install_signal_handlers();
+                    sm.pc().files.faults.at_step = [&](const char* step, const std::string&) {
+                        if (strcmp(step, at) == 0) raise(sig);
+                    };
+                    file_current_name[0] = '\0';
+                    Script(sm).then(act::key(KEY_ENTER)).type("c").type("e");
+                    OptionsRecord rec = {};
+                    if (options) opt_save(&rec);
+                    else file_save("Save: ", ".DAT", "LEVEL", 3, "new");
+                    _exit(0);  // the signal did not end the save
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                std::string what = std::string(strsignal(sig)) + " at " + at + (options ? " of opt_save" : "");
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << what;
+                std::vector<std::string> left;
+                for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+                EXPECT_EQ(left, std::vector<std::string>{target}) << what;
+                FILE* f = fopen((dir + "/" + target).c_str(), "rb");
+                char buf[8] = {};
+                if (f) fread(buf, 1, sizeof buf, f), fclose(f);
+                EXPECT_STREQ(buf, "old") << what;
+                fs::remove_all(dir);
+            }
+        }
+    }
+}

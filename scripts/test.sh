@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the host build (whose ctest also builds the
-# dos preset and runs the DOS program in DOSBox), a short fuzzing run of the
-# dialogs, then the sanitizer build.
+# dos preset and runs the DOS program in DOSBox), the unit tests once more in
+# one shuffled process, a short fuzzing run of the dialogs, then the
+# sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev tmux dosbox python3 xvfb xdotool
 cmake --workflow --preset default
+# ctest runs each unit test in a process of its own; once more all in one
+# process, in a shuffled order, three times, so that none depends on running
+# alone or on what ran before it.  The seed is printed to repeat an order.
+seed=$((RANDOM % 99999 + 1))
+echo "rf_tests shuffled with seed $seed"
+build/default/tests/rf_tests --gtest_shuffle --gtest_random_seed=$seed --gtest_repeat=3 --gtest_brief=1
 scripts/fuzz.sh 30
 cmake --workflow --preset asan

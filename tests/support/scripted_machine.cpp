@@ -48,6 +48,23 @@ Action unplug_stick() {
 
 }  // namespace act
 
+void machine_reset() {
+    Machine& m = machine();
+    m.video = Video();
+    m.keyboard.clear();
+    m.mouse = MouseDriver();
+    m.port = GamePort();
+    m.files.close_all();
+    const FileServices switched_on;
+    m.files.faults = switched_on.faults;
+    m.files.root = switched_on.root;
+    m.files.cwd = switched_on.cwd;
+    m.interrupts_enabled = true;
+    m.cursor_column = 1;
+    m.cursor_row = 1;
+    m.frontend = nullptr;
+}
+
 ScriptedMachine::ScriptedMachine() {
     std::string base = std::filesystem::temp_directory_path().string() + "/pcXXXXXX";
     std::vector<char> name(base.begin(), base.end());
@@ -55,18 +72,10 @@ ScriptedMachine::ScriptedMachine() {
     if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a test directory");
     dir_ = name.data();
 
+    machine_reset();
     Machine& m = machine();
-    m.video.clear();
-    m.keyboard.clear();
-    m.mouse = MouseDriver();
-    m.port = GamePort();
-    m.files.close_all();
-    m.files.faults = FileFaults();
     m.files.root = dir_;
     m.files.cwd = dir_;
-    m.interrupts_enabled = true;
-    m.cursor_column = 1;
-    m.cursor_row = 1;
     m.frontend = this;
 }
 

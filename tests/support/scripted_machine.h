@@ -55,6 +55,12 @@ Action stick(int x_count, int y_count, unsigned buttons = 0);
 Action unplug_stick();
 }  // namespace act
 
+// The emulated PC as switched on: a blank screen on every page, an empty
+// keyboard, a mouse, no stick, no file open and no file fault, the drive's
+// root "/" and the current directory ".", the cursor at the top left,
+// interrupts on, and no front end.
+void machine_reset();
+
 class ScriptedMachine : public Frontend {
 public:
     // Installs itself as the machine's front end with fresh devices: a blank

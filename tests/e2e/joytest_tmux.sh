@@ -148,6 +148,23 @@ data_notice_and_window)
     expect_given_back
     ;;
 
+no_shell)
+    # Started alone, with no shell to hand back to: after the test, the
+    # terminal is given back and says what could not be started and where.
+    start "RF_JOYSTICK=none" "$TOKEN"
+    wait_text "This machine does not have a game port installed!"
+    T send-keys -t rf Enter
+    wait_text "The joystick Data file is missing!"
+    T send-keys -t rf Enter
+    wait_text "Hit any key to Exit"
+    T send-keys -t rf Enter
+    wait_file "$WORK/status"
+    [ "$(cat "$WORK/status")" = 255 ] || fail "exit status $(cat "$WORK/status"), expected 255"
+    expect_given_back
+    want="joytest: could not start rf.exe: there is no rf.exe or the executable rf in $(realpath "$WORK")"
+    T capture-pane -p -J -t rf | grep -qxF -- "$want" || fail "did not see: $want"
+    ;;
+
 truecolour)
     start "RF_JOYSTICK=demo COLORTERM=truecolor" "$TOKEN"
     wait_text "The joystick Data file is missing!"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the joystick test utility and starts it in this terminal, with the
-# launch token, as the shell would.  Without RF_JOYSTICK it follows the first
-# joystick that SDL finds and shows the demo stick while none is plugged in.
+# Builds the suite (the shell rf, the joystick test and the joystick setup)
+# and starts the shell in this terminal, in the suite's folder build/default,
+# where the setup keeps the options file runeforg.opt.  Without RF_JOYSTICK
+# the programs follow the first joystick that SDL finds and show the demo
+# stick while none is plugged in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev
 cmake --preset default >/dev/null
-cmake --build --preset default --target joytest >/dev/null
-token=$(sed -n 's/^RF_LAUNCH_TOKEN:STRING=//p' build/default/CMakeCache.txt)
+cmake --build --preset default --target rf joytest joysetup >/dev/null
 if [ -z "${RF_JOYSTICK+set}" ]; then
     export RF_JOYSTICK_FALLBACK=demo
 fi
-exec build/default/joytest "$token" "$@"
+cd build/default
+exec ./rf "$@"

@@ -453,6 +453,103 @@ def case_stick_moves(m, a):
     expect_shell_restarted(m, a.token, status)
 
 
+def menu_selected(screen):
+    """The row of the shell's utilities menu (1-3) that carries the highlight bar, 0 for none."""
+    rows = [r for r in (1, 2, 3) if screen.attrs(28, 9 + r, 24) == b"\x7F" * 24]
+    return rows[0] if len(rows) == 1 else 0
+
+
+def case_shell_round_trip(m, a):
+    """The real RF.EXE: the menu, the test started from it and handing back,
+    the menu again on the test, and Quit ending the whole chain with 0."""
+    m.copy("RF.EXE", "JOYTEST.EXE", "TICKRUN.COM")
+    m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
+    m.run("2axis", ["TICKRUN RT.BIN S12 K15=1C0D S35 K40=011B S60 K62=5000 K64=5000 K66=1C0D - RF.EXE"],
+          seconds=20)
+    started, status, (menu, test, back) = m.tickrun("RT.BIN")
+    for s in (menu, back):
+        s.expect_text(28, 8, " Utilities")
+        s.expect_text(28, 10, " Joystick test ")
+        s.expect_text(28, 11, " Joystick setup ")
+        s.expect_text(28, 12, " Quit ")
+        expect(menu_selected(s) == 1, "the menu is not on the test\n" + s.dump())
+    expect_test_window(test)
+    expect(not test.has_text("Data file is missing"), "the data notice showed with RUNEFORG.OPT present")
+    expect(started == 1 and status == 0, "RF.EXE ended with %d, not 0" % status)
+
+
+def case_setup_default_speed(m, a):
+    """DOSBox at its own speed: a centred stick reads up-left with the
+    built-in calibration; JOYSETUP.EXE, driven through the window, measures
+    it, and the test then shows the centre as centre and no data notice."""
+    m.copy("JOYTEST.EXE", "JOYSETUP.EXE", "TICKRUN.COM", STAND_IN)
+    extra = "[sdl]\nmapperfile=%s\n[cpu]\ncore=auto\ncycles=%s\n" % (
+        os.path.join(CONF, "mapper-stick.txt"), a.cycles)
+
+    def press(xdotool, window, key):
+        xdotool("keydown", "--window", window, key)
+        time.sleep(0.15)
+        xdotool("keyup", "--window", window, key)
+
+    def set_up(xdotool, window, dosbox):
+        deadline = time.time() + 20
+        while not m.exists("SETUP.TXT") and dosbox.poll() is None and time.time() < deadline:
+            time.sleep(0.05)
+        expect(m.exists("SETUP.TXT"), "the autoexec did not reach the setup")
+        time.sleep(1.5)
+        press(xdotool, window, "Return")  # step 1: the centre
+        time.sleep(1)
+        # Step 2: each corner in turn, held for a second.
+        for keys in (("Left", "Up"), ("Right", "Down")):
+            xdotool("keydown", "--window", window, *keys)
+            time.sleep(1)
+            xdotool("keyup", "--window", window, *keys)
+            time.sleep(0.5)
+        press(xdotool, window, "Return")
+        time.sleep(1.5)
+        press(xdotool, window, "y")  # step 3: save
+
+    m.run_windowed("2axis", [
+        "TICKRUN BEFORE.BIN S20 K25=1C0D S45 K50=011B - JOYTEST.EXE " + a.token,
+        "echo setup> SETUP.TXT",
+        "TICKRUN SETUP.BIN - JOYSETUP.EXE",
+        "TICKRUN AFTER.BIN S20 K25=011B - JOYTEST.EXE " + a.token,
+    ], set_up, seconds=40, extra=extra)
+
+    started, status, (notice, before) = m.tickrun("BEFORE.BIN")
+    expect(notice.has_text("The joystick Data file is missing!"), "no data notice before the setup\n" + notice.dump())
+    expect_test_window(before)
+    x, y = shown_counts(before)
+    print("cycles %s: a centred stick counts X %d, Y %d" % (a.cycles, x, y))
+    # At DOSBox's own speed the counts of a centred stick lie below the
+    # built-in calibration's thresholds; other speeds (--cycles) are only
+    # measured.
+    if a.cycles == "auto":
+        expect(classify(x, y, DEFAULT_CALIBRATION) == 8, "before the setup a centred stick gave %d, %d" % (x, y))
+    expect_arrow(before, classify(x, y, DEFAULT_CALIBRATION))
+
+    started, status, _ = m.tickrun("SETUP.BIN")
+    expect(started == 1 and status == 0, "JOYSETUP.EXE ended with %d, not 0 (saved)" % status)
+    opt = m.read("RUNEFORG.OPT")
+    expect(len(opt) == 492, "RUNEFORG.OPT holds %d bytes" % len(opt))
+    cal = struct.unpack("<10h", opt[:20])
+    print("calibration: X %s, Y %s" % (cal[:5], cal[5:]))
+    expect(opt[20:] == bytes(472), "the rest of a new RUNEFORG.OPT is not zeros")
+    for axis in (0, 5):
+        lo, low, centre, high, hi = cal[axis:axis + 5]
+        expect(lo + 20 <= centre <= hi - 20, "axis range %s" % (cal[axis:axis + 5],))
+        expect(low == lo + (centre - lo) // 2 and high == centre + (hi - centre) // 2, "thresholds %s" % (cal,))
+
+    started, status, (after,) = m.tickrun("AFTER.BIN")
+    expect(not after.has_text("Data file is missing"), "the data notice showed after the setup")
+    expect_test_window(after)
+    x, y = shown_counts(after)
+    print("after the setup: X %d, Y %d" % (x, y))
+    expect(classify(x, y, cal) == 0, "after the setup a centred stick gave %d, %d" % (x, y))
+    expect_arrow(after, 0)
+    expect_shell_restarted(m, a.token, status)
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 
@@ -462,6 +559,7 @@ def main():
     p.add_argument("--programs", required=True, help="the dos build folder holding JOYTEST.EXE and the helpers")
     p.add_argument("--work", required=True, help="folder for the runs' drives")
     p.add_argument("--token", required=True)
+    p.add_argument("--cycles", default="auto", help="DOSBox's cycles for setup_default_speed (its own default: auto)")
     p.add_argument("case", choices=sorted(CASES))
     a = p.parse_args()
     if not a.dosbox or not os.path.exists(a.dosbox):

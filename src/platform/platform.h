@@ -13,6 +13,10 @@
 //
 // Paths are DOS paths everywhere: backslash separators, names matched without
 // regard to case, an optional drive letter and colon in front.
+//
+// Both sides keep the same contract: tests/support/platform_contract.h lists
+// its cases, and they run on the emulated PC in the unit tests and on DOS in
+// the DOS self-test.
 #ifndef PLATFORM_PLATFORM_H
 #define PLATFORM_PLATFORM_H
 
@@ -69,24 +73,40 @@ enum {
 };
 
 // 0 with the first match in `rec`; -1 when nothing matches or the directory
-// does not exist.  With FA_DIRECTORY in the mask directories are found too.
+// does not exist.  With FA_DIRECTORY in the mask directories are found too,
+// hidden and system entries only with their bits; "." and ".." and the volume
+// label never.  Patterns match as on DOS: the name's two parts (8 and 3
+// characters, padded with blanks) are compared place by place, a ? matching
+// any character or a blank and a * the rest of its part, so that a pattern
+// without a dot matches only names without an extension.  Letters match in
+// either case; names come in capitals, each once, in no promised order.
+// Each record keeps its own search: two searches can go on side by side.
 int16_t find_first(const char* pattern, FindRecord* rec, uint8_t attrib_mask);
-// 0 with the next match in `rec`; -1 when there are no more.
+// 0 with the next match in `rec`; -1 when there are no more, and from then on.
 int16_t find_next(FindRecord* rec);
-// 0 when the file was deleted, -1 otherwise.
+// 0 when the file was deleted, -1 otherwise; a directory is never deleted.
 int16_t delete_file(const char* path);
 
 // ---------------------------------------------------------------------------
 // Binary files.  Mode "rb" opens an existing file for reading, "wb" creates a
-// file or empties an existing one.  A handle is 0 or more; -1 when the file
+// file or empties an existing one; any other mode fails and makes nothing,
+// and a directory never opens.  A handle is 0 or more; -1 when the file
 // cannot be opened.
 int16_t dos_open(const char* path, const char* mode);
-// Bytes actually transferred.
+// Bytes actually transferred: fewer than asked at the end of the file, none
+// for a handle that is not open, none written to a file opened with "rb", and
+// a write of 0 bytes changes nothing.
 uint16_t dos_read(int16_t handle, void* buffer, uint16_t count);
 uint16_t dos_write(int16_t handle, const void* buffer, uint16_t count);
-// 0 when the file was closed with everything written, -1 otherwise.
+// 0 when the file was closed with everything written, -1 otherwise (and for
+// a handle that is not open).
 int16_t dos_close(int16_t handle);
-// Renames `from` to `to`, replacing a file named `to`; 0 when done, -1 when not.
+// Renames the plain file `from` to `to`, in its own or another directory of
+// the drive, replacing a plain file named `to`; 0 when done, -1 when not.
+// Only plain files are renamed and replaced: a directory named by either is
+// refused (-1) and left as it is, on every side.  A file renamed onto itself
+// (the same name in any letters) is left as it is and gives 0.  A rename onto
+// another drive fails.
 int16_t dos_rename(const char* from, const char* to);
 
 // ---------------------------------------------------------------------------

@@ -276,13 +276,31 @@ static bool dos_plain_file(const char* path) {
     return !r.carry && !(r.cx & (FA_DIRECTORY | FA_LABEL));
 }
 
+// Whether two paths name the same file: their fully qualified names (DOS
+// function 60h) are the same.
+static bool dos_same_file(const char* a, const char* b) {
+    static char full[2][128];
+    const char* path[2] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+        DosRegs r{};
+        r.ax = 0x6000;
+        r.si = dos_offset(path[k]);
+        r.di = dos_offset(full[k]);
+        dos_int<0x21>(r);
+        if (r.carry) return false;
+    }
+    return strcmp(full[0], full[1]) == 0;
+}
+
 int16_t dos_rename(const char* from, const char* to) {
     if (from == nullptr || to == nullptr) return -1;
     // DOS refuses to rename onto an existing file, answering "access
     // denied".  The old file is removed only for that answer, and only once
     // both the source and the target are known to be plain files, so a
     // rename that fails for any other reason (another drive, a missing
-    // directory) never costs the file that was to be replaced.
+    // directory) never costs the file that was to be replaced.  A file
+    // renamed onto itself is refused the same way; it already is where it
+    // is asked to be, and removing the "old" file would lose it.
     if (!dos_plain_file(from)) return -1;
     for (int attempt = 0; attempt < 2; ++attempt) {
         DosRegs r{};
@@ -291,7 +309,9 @@ int16_t dos_rename(const char* from, const char* to) {
         r.di = dos_offset(to);
         dos_int<0x21>(r);
         if (!r.carry) return 0;
-        if (attempt > 0 || r.ax != 5 || !dos_plain_file(to) || delete_file(to) != 0) return -1;
+        if (attempt > 0 || r.ax != 5 || !dos_plain_file(to)) return -1;
+        if (dos_same_file(from, to)) return 0;
+        if (delete_file(to) != 0) return -1;
     }
     return -1;
 }

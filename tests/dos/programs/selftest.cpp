@@ -1,16 +1,19 @@
 // SELFTEST: checks the DOS runtime and platform layer on the machine it runs
 // on and writes one line a check to SELFTEST.TXT: "PASS name" or
-// "FAIL name: detail".  Expects to be started as
+// "FAIL name: detail".  The platform's contract is the list of cases the
+// unit tests run on the emulated PC (tests/support/platform_contract.h);
+// the rest is what only DOS has.  Expects to be started as
 //     STUFFKEY 011B 4800
 //     SELFTEST one  two
 // in a directory that also holds RF.EXE (the stand-in shell), with a mouse
-// driver and no game port.
+// driver, no game port, and a second folder mounted as D:.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "platform/dos/regs.h"
 #include "platform/platform.h"
+#include "support/platform_contract.h"
 
 static int16_t report = -1;
 static int failures = 0;
@@ -18,7 +21,7 @@ static int failures = 0;
 static void line(const char* text) { dos_write(report, text, static_cast<uint16_t>(strlen(text))); }
 
 static void check(const char* name, bool ok, const char* detail = "") {
-    char text[160];
+    char text[260];
     if (!ok) ++failures;
     snprintf(text, sizeof text, ok ? "PASS %s\r\n" : "FAIL %s: %s\r\n", name, detail);
     line(text);
@@ -131,35 +134,10 @@ static void test_heap() {
     check("malloc refuses what does not fit", malloc(60000) == nullptr && malloc(0) == nullptr);
 }
 
-static void test_files() {
-    static uint8_t record[492];
-    for (unsigned i = 0; i < sizeof record; ++i) record[i] = static_cast<uint8_t>(i * 7);
-    check("file write and read back", write_file("ST1.TMP", record, sizeof record) &&
-                                          file_is("ST1.TMP", record, sizeof record));
-    int16_t h = dos_open("ST1.TMP", "rb");
-    uint8_t b[4];
-    uint16_t n = dos_read(h, b, 4);
-    check("file read gives what is there", h >= 0 && n == 4 && b[1] == 7);
-    dos_close(h);
-
-    h = dos_open("ST3.TMP", "wb");
-    dos_write(h, "0123456789", 10);
-    uint16_t zero = dos_write(h, "", 0);
-    dos_close(h);
-    check("write of 0 bytes does not cut the file", zero == 0 && file_is("ST3.TMP", "0123456789", 10));
-
-    check("open of a missing file fails", dos_open("NOSUCH.TMP", "rb") == -1);
-    check("open with another mode fails", dos_open("ST1.TMP", "r+") == -1);
-    check("close of a bad handle fails", dos_close(99) == -1);
-
-    write_file("ST2.TMP", "old", 3);
-    check("rename replaces the target", dos_rename("ST1.TMP", "ST2.TMP") == 0 &&
-                                            file_is("ST2.TMP", record, sizeof record) &&
-                                            dos_open("ST1.TMP", "rb") == -1);
-    check("rename of a missing file keeps the target",
-          dos_rename("ST1.TMP", "ST2.TMP") == -1 && file_is("ST2.TMP", record, sizeof record));
-    // D: is a second folder mounted for the self-test: DOS cannot rename
-    // across drives, and that failure must not cost the file over there.
+// What only a DOS with more than one drive shows: D: is a second folder
+// mounted for the self-test.  DOS cannot rename across drives, and that
+// failure must not cost the file over there.
+static void test_other_drive() {
     write_file("D:\\ST4.TMP", "keep", 4);
     write_file("ST5.TMP", "new", 3);
     check("rename onto another drive fails and keeps its target",
@@ -167,48 +145,60 @@ static void test_files() {
               file_is("ST5.TMP", "new", 3));
     delete_file("D:\\ST4.TMP");
     delete_file("ST5.TMP");
-    check("delete", delete_file("ST2.TMP") == 0 && delete_file("ST2.TMP") == -1 && delete_file("ST3.TMP") == 0);
 }
 
-static void test_find() {
-    write_file("FA.DAT", "a", 1);
-    write_file("FB.DAT", "bb", 2);
-    DosRegs r{};
-    r.ax = 0x3900;
-    r.dx = dos_offset("SUBDIR");
-    dos_int<0x21>(r);
-
+// At a drive's root DOS lists the volume label too: it is left out unless it
+// alone is asked for.
+static void test_root_search() {
     FindRecord rec;
-    int files = 0, dirs = 0, dots = 0, labels = 0;
-    bool sizes = true;
+    int labels = 0, dots = 0, self = 0;
     for (int16_t got = find_first("*.*", &rec, FA_DIRECTORY | FA_HIDDEN | FA_SYSTEM | FA_LABEL); got == 0;
          got = find_next(&rec)) {
         if (rec.name[0] == '.') ++dots;
         if (rec.attrib & FA_LABEL) ++labels;
-        if (rec.attrib & FA_DIRECTORY) ++dirs;
-        if (strcmp(rec.name, "FA.DAT") == 0) sizes = sizes && rec.size == 1, ++files;
-        if (strcmp(rec.name, "FB.DAT") == 0) sizes = sizes && rec.size == 2, ++files;
+        if (strcmp(rec.name, "SELFTEST.COM") == 0) ++self;
     }
     char detail[60];
-    snprintf(detail, sizeof detail, "files %d dirs %d dots %d labels %d", files, dirs, dots, labels);
-    check("find lists files and directories without . .. or the label",
-          files == 2 && sizes && dirs >= 1 && dots == 0 && labels == 0, detail);
+    snprintf(detail, sizeof detail, "labels %d dots %d SELFTEST.COM %d", labels, dots, self);
+    check("find at the root leaves out the volume label", labels == 0 && dots == 0 && self == 1, detail);
+}
 
-    int dat = 0;
-    for (int16_t got = find_first("F?.DAT", &rec, 0); got == 0; got = find_next(&rec)) ++dat;
-    check("find with a pattern", dat == 2);
-    int none = 0;
-    for (int16_t got = find_first("*.*", &rec, 0); got == 0; got = find_next(&rec)) none += (rec.attrib & FA_DIRECTORY) != 0;
-    check("find without the directory bit skips directories", none == 0);
-    check("find in a missing directory", find_first("NODIR\\*.*", &rec, 0) == -1);
-    check("find with no match", find_first("*.ZZQ", &rec, 0) == -1);
-    check("find in an empty directory finds nothing", find_first("SUBDIR\\*.*", &rec, FA_DIRECTORY) == -1);
-    delete_file("FA.DAT");
-    delete_file("FB.DAT");
-    r = DosRegs{};
-    r.ax = 0x3A00;
-    r.dx = dos_offset("SUBDIR");
+// The text buffer the platform's vid_* routines reach is the one at B800h.
+static void test_video_segment() {
+    vid_store(VID_PAGE_BYTES + 2, "xyz", 3);
+    check("the text buffer is at segment B800h", far_peek(0xB800, VID_PAGE_BYTES + 2) == 'x' &&
+                                                     far_peek(0xB800, VID_PAGE_BYTES + 4) == 'z');
+}
+
+static void make_directory(const char* path, uint16_t function) {
+    DosRegs r{};
+    r.ax = function;
+    r.dx = dos_offset(path);
     dos_int<0x21>(r);
+}
+
+static void cursor_now(int16_t* column, int16_t* row) {
+    DosRegs r{};
+    r.ax = 0x0300;
+    dos_int<0x10>(r);
+    *column = static_cast<int16_t>((r.dx & 0xFF) + 1);
+    *row = static_cast<int16_t>((r.dx >> 8) + 1);
+}
+
+// The platform's contract, case by case, in CT holding only the empty SUB.
+static void test_contract() {
+    make_directory("CT", 0x3900);
+    make_directory("CT\\SUB", 0x3900);
+    const ContractPlace place = {"CT\\", cursor_now};
+    for (int k = 0; k < contract_case_count; ++k) {
+        static char why[160];
+        why[0] = '\0';
+        const ContractCase& c = contract_cases[k];
+        bool ok = c.run(&place, why, sizeof why) && contract_left_clean(&place, why, sizeof why);
+        check(c.name, ok, why);
+    }
+    make_directory("CT\\SUB", 0x3A00);
+    make_directory("CT", 0x3A00);
 }
 
 static void test_delay() {
@@ -241,7 +231,6 @@ static void test_programs() {
     // not an argument.
     status = run_program(RUN_WAIT, "RF.EXE", nullptr, "JUNK", nullptr);
     check("run_program with an empty argument list", status == 7 && file_is("RFTAIL.BIN", empty, sizeof empty));
-    check("run_program of a missing program", run_program(RUN_WAIT, "NOSUCH.EXE", "NOSUCH.EXE", nullptr) == -1);
     char longer[130];
     memset(longer, 'x', 125);
     longer[125] = '\0';
@@ -251,53 +240,7 @@ static void test_programs() {
     check("run_program refuses a longer tail", run_program(RUN_WAIT, "RF.EXE", "RF.EXE", longer, nullptr) == -1);
     delete_file("RFTAIL.BIN");
     delete_file("RFSCR.BIN");
-}
-
-static void test_video() {
-    static uint8_t a[8], b[8];
-    const uint16_t page1 = VID_PAGE_BYTES;
-    vid_fill(page1, 0x1E41, 4);
-    vid_load(page1, a, 8);
-    bool ok = memcmp(a, "A\x1E" "A\x1E" "A\x1E" "A\x1E", 8) == 0;
-    vid_store(page1 + 2, "xyz", 3);
-    vid_copy(page1 + 160, page1, 8);
-    vid_load(page1 + 160, b, 8);
-    ok = ok && memcmp(b, "A\x1Exyz\x1E" "A\x1E", 8) == 0;
-    uint8_t end[2] = {0, 0};
-    vid_store(VID_PAGE_BYTES * VID_PAGES - 2, "\xDB\x4F", 2);
-    vid_load(VID_PAGE_BYTES * VID_PAGES - 2, end, 2);
-    ok = ok && end[0] == 0xDB && end[1] == 0x4F;
-    ok = ok && far_peek(0xB800, page1 + 2) == 'x';
-    check("text buffer store, load, copy and fill", ok);
-}
-
-static void test_keyboard_cursor_ports() {
-    uint16_t first = kbd_ready(), again = kbd_ready();
-    uint16_t k1 = kbd_read(), k2 = kbd_read();
-    uint16_t after = kbd_ready();
-    char detail[60];
-    snprintf(detail, sizeof detail, "%04x %04x %04x %04x %04x", first, again, k1, k2, after);
-    check("keyboard ready leaves the key, read takes it", first == 0x011B && again == 0x011B && k1 == 0x011B &&
-                                                              k2 == 0x4800 && after == 0,
-          detail);
-
-    cursor_to(10, 5);
-    cursor_to(81, 1);
-    cursor_to(1, 0);
-    DosRegs r{};
-    r.ax = 0x0300;
-    dos_int<0x10>(r);
-    check("cursor_to, off-screen positions ignored", r.dx == ((5 - 1) << 8 | (10 - 1)));
-
-    check("no game port reads 0xFF", port_in(0x201) == 0xFF);
-    MouseRegs m{0, 0, 0, 0};
-    mouse_call(&m);
-    check("mouse driver reset", m.ax == 0xFFFF);
-    m = MouseRegs{4, 0, 80, 40};
-    mouse_call(&m);
-    m = MouseRegs{3, 0, 0, 0};
-    mouse_call(&m);
-    check("mouse moves and reads back", m.cx == 80 && m.dx == 40);
+    delete_file("RFKEY.BIN");
 }
 
 int main(int argc, char** argv) {
@@ -308,14 +251,14 @@ int main(int argc, char** argv) {
     check("argv[0] is the program's path", named, argv[0]);
     check("arguments split at blanks", argc == 3 && strcmp(argv[1], "one") == 0 && strcmp(argv[2], "two") == 0 &&
                                            argv[3] == nullptr);
-    test_keyboard_cursor_ports();
+    test_contract();
     test_format();
     test_strings();
     test_heap();
-    test_files();
-    test_find();
+    test_other_drive();
+    test_root_search();
+    test_video_segment();
     test_programs();
-    test_video();
     test_delay();
     line(failures == 0 ? "DONE\r\n" : "DONE with failures\r\n");
     dos_close(report);

@@ -1,7 +1,11 @@
 #include "platform/host/sticks/stick_jsdev.h"
 
 #include <fcntl.h>
+#include <linux/joystick.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +15,8 @@ namespace host {
 
 namespace {
 constexpr unsigned char kButton = 0x01, kAxis = 0x02, kInit = 0x80;
+constexpr unsigned char kAxes = 64;      // the input layer's ABS_CNT
+constexpr unsigned kInputMajor = 13;     // /dev/input/js*
 }
 
 int axis_to_count(int v) {
@@ -19,8 +25,12 @@ int axis_to_count(int v) {
     return 250 + v * 250 / 32767;
 }
 
-JsdevStick::~JsdevStick() {
+JsdevStick::~JsdevStick() { drop(); }
+
+void JsdevStick::drop() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    pollable_ = false;
 }
 
 bool JsdevStick::open(const std::string& path, std::string& error) {
@@ -29,16 +39,39 @@ bool JsdevStick::open(const std::string& path, std::string& error) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    // A FIFO is opened for writing too, so that it never reads as ended when
-    // whoever feeds it closes its end, and the open does not wait for one.
-    int mode = S_ISFIFO(st.st_mode) ? O_RDWR : O_RDONLY;
-    fd_ = ::open(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
+    // Only a joystick device (the input major, confirmed by its version
+    // ioctl), a FIFO or a plain file.  Nothing is opened before that is
+    // known, and no open waits: a FIFO is opened for reading alone, which
+    // O_NONBLOCK lets through without a writer.
+    const std::string refused = path + ": not a joystick device, a FIFO or a file of js_event records";
+    if (S_ISFIFO(st.st_mode)) kind_ = FIFO;
+    else if (S_ISREG(st.st_mode)) kind_ = PLAIN;
+    else if (S_ISCHR(st.st_mode) && major(st.st_rdev) == kInputMajor) kind_ = DEVICE;
+    else {
+        error = refused;
+        return false;
+    }
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    pollable_ = !S_ISREG(st.st_mode);
+    uint32_t version = 0;
+    if (kind_ == DEVICE && ioctl(fd_, JSIOCGVERSION, &version) != 0) {
+        drop();
+        error = refused;
+        return false;
+    }
+    path_ = path;
+    pollable_ = kind_ != PLAIN;
     return true;
+}
+
+bool JsdevStick::plausible(const unsigned char r[8]) {
+    unsigned char type = r[6] & ~kInit;
+    int value = static_cast<int16_t>(r[4] | r[5] << 8);
+    if (type == kButton) return value == 0 || value == 1;
+    return type == kAxis && r[7] < kAxes;
 }
 
 void JsdevStick::take(const unsigned char r[8]) {
@@ -53,24 +86,62 @@ void JsdevStick::take(const unsigned char r[8]) {
     }
 }
 
+void JsdevStick::feed(const unsigned char* bytes, std::size_t count) {
+    // pending_ holds up to two records' worth.  In step, a record counts as
+    // soon as it is whole.  After skipped bytes a record counts only when the
+    // eight bytes after it can be a record too, or when the stream pauses
+    // before they come: then what is there is judged on its own.
+    std::size_t at = 0;
+    for (;;) {
+        while (have_ < 16 && at < count) pending_[have_++] = bytes[at++];
+        if (have_ < 8) return;
+        bool next_known = have_ == 16;
+        if (plausible(pending_) && (!lost_ || !next_known || plausible(pending_ + 8))) {
+            take(pending_);
+            lost_ = false;
+            have_ -= 8;
+            std::memmove(pending_, pending_ + 8, static_cast<std::size_t>(have_));
+        } else {
+            lost_ = true;
+            have_ -= 1;
+            std::memmove(pending_, pending_ + 1, static_cast<std::size_t>(have_));
+        }
+    }
+}
+
+void JsdevStick::writer_gone() {
+    have_ = 0;
+    lost_ = false;
+    drop();
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    pollable_ = fd_ >= 0;
+}
+
 void JsdevStick::update(GamePort& port, uint64_t) {
-    while (fd_ >= 0 && !gone_) {
+    std::size_t taken = 0;
+    while (fd_ >= 0 && !gone_ && taken < kReadBound) {
         unsigned char buf[512];
         ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) break;
-        if (n < 0) {  // unplugged (ENODEV) or unreadable
+        if (n > 0) {
+            feed(buf, static_cast<std::size_t>(n));
+            taken += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 || kind_ == DEVICE) {  // unplugged (ENODEV) or unreadable
             gone_ = true;
+            drop();
             break;
         }
-        if (n == 0) break;  // a plain file at its end for now
-        for (ssize_t i = 0; i < n; ++i) {
-            partial_[have_++] = buf[i];
-            if (have_ == 8) {
-                take(partial_);
-                have_ = 0;
-            }
+        // The end: a plain file for now, a FIFO until another writer comes.
+        // A FIFO with no writer yet also reads as its end, but without the
+        // hang-up that a writer leaves behind.
+        if (kind_ == FIFO) {
+            struct pollfd p = {fd_, POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP)) writer_gone();
         }
+        break;
     }
     if (gone_ || fd_ < 0) port.detach();
     else port.set_stick(x_, y_, buttons_);

@@ -1,9 +1,17 @@
 // A Linux joystick device, or any file or FIFO that carries the kernel
 // joystick API's 8-byte js_event records (time, value, type, number; INIT
-// events included), followed as its events come.
+// events included), followed as its events come.  Anything else is refused.
+//
+// An update reads a bounded amount.  When a FIFO's writer goes away its half
+// record is dropped and the FIFO waits, quiet, for the next writer; a plain
+// file at its end is read again as it grows.  Either way the port keeps the
+// last state.  A device that goes away leaves the port empty.  Bytes that
+// cannot be a record (a type other than axis or button, a button value other
+// than 0 or 1) are skipped one at a time until records line up again.
 #ifndef HOST_STICK_JSDEV_H
 #define HOST_STICK_JSDEV_H
 
+#include <cstddef>
 #include <string>
 
 #include "platform/host/sticks/stick.h"
@@ -20,16 +28,31 @@ public:
 
     // One record taken in (also what tests feed).
     void take(const unsigned char record[8]);
+    // Whether eight bytes can be a js_event record.
+    static bool plausible(const unsigned char record[8]);
+    // Bytes of the stream taken in, in any pieces.
+    void feed(const unsigned char* bytes, std::size_t count);
+    // At most this many bytes are read by one update.
+    static constexpr std::size_t kReadBound = 8 * 1024;
     int x() const { return x_; }
     int y() const { return y_; }
     unsigned buttons() const { return buttons_; }
     bool gone() const { return gone_; }
 
 private:
+    enum Kind { DEVICE, FIFO, PLAIN };
+    // A FIFO whose writer has gone: the half record goes, and the FIFO is
+    // opened afresh so that it is quiet until another writer comes.
+    void writer_gone();
+    void drop();
+
+    std::string path_;
+    Kind kind_ = PLAIN;
     int fd_ = -1;
     bool pollable_ = false;  // a device or FIFO (a plain file is read as it grows)
     bool gone_ = false;      // the device went away: the port reads 0xFF
-    unsigned char partial_[8];
+    bool lost_ = false;      // bytes were skipped: the next record must be followed by another
+    unsigned char pending_[16];
     int have_ = 0;
     int x_ = 250, y_ = 250;
     unsigned buttons_ = 0;

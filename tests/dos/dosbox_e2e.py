@@ -478,6 +478,22 @@ def case_shell_round_trip(m, a):
     expect(started == 1 and status == 0, "RF.EXE ended with %d, not 0" % status)
 
 
+def case_shell_many_round_trips(m, a):
+    """Ten rounds from the shell's menu to the test and back, more than the
+    machine's memory could hold if each start kept its caller in memory; the
+    menu is still there after them, and Esc ends the chain with 0."""
+    m.copy("RF.EXE", "JOYTEST.EXE", "TICKRUN.COM", "STUFFKEY.COM")
+    m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
+    typed_ahead = " ".join(["1C0D 011B"] * 7)  # the BIOS buffer holds 15 keys
+    m.run("2axis", ["STUFFKEY " + typed_ahead,
+                    "TICKRUN RT.BIN K90=1C0D K105=011B K120=1C0D K135=011B K150=1C0D K165=011B S180 K190=011B"
+                    " - RF.EXE"], seconds=30)
+    started, status, (menu,) = m.tickrun("RT.BIN")
+    menu.expect_text(28, 10, " Joystick test ")
+    expect(menu_selected(menu) == 1, "the menu is not on the test\n" + menu.dump())
+    expect(started == 1 and status == 0, "RF.EXE ended with %d, not 0" % status)
+
+
 def case_setup_default_speed(m, a):
     """DOSBox at its own speed: a centred stick reads up-left with the
     built-in calibration; JOYSETUP.EXE, driven through the window, measures

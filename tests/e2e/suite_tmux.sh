@@ -61,6 +61,16 @@ expect_at() {
     got=${line:c:${#text}}
     [ "$got" = "$text" ] || fail "row $r column $c: expected '$text', got '$got'"
 }
+# Waits until the text stands at a column of a row, at most 10 seconds.
+wait_at() {
+    local line
+    for ((i = 0; i < 100; ++i)); do
+        line=$(row "$1")
+        [ "${line:$2:${#3}}" = "$3" ] && return 0
+        sleep 0.1
+    done
+    expect_at "$@"
+}
 # The menu item on this row carries the highlight bar (bright white on light
 # grey) and the others do not.
 expect_selected() {
@@ -124,8 +134,8 @@ stick $REST
 T send-keys -t rf Enter
 wait_text "Hit any key to Exit"
 wait_text "X:$cx"
-expect_at 7 33 "Y:$cx"
-expect_at 6 20 "┌─"
+wait_at 7 33 "Y:$cx"
+wait_at 6 20 "┌─"
 T send-keys -t rf q
 
 # Back at the menu, on the test.
@@ -138,18 +148,23 @@ T send-keys -t rf Down Enter
 wait_text "Step 1 of 3: centre the stick,"
 stick $REST
 wait_text "X:$cx"
+wait_text "Y:$cx"
 T send-keys -t rf Enter
 wait_text "Step 2 of 3: move the stick round its whole range,"
+# Each position is held until the setup has read it on both axes.
 stick -32767
 wait_text "X:  0   lowest   0   highest $cx"
+wait_text "Y:  0   lowest   0   highest $cx"
 stick $TOP
 wait_text "X:$hi   lowest   0   highest $hi"
+wait_text "Y:$hi   lowest   0   highest $hi"
 stick $REST
 wait_text "X:$cx   lowest   0   highest $hi"
+wait_text "Y:$cx   lowest   0   highest $hi"
 T send-keys -t rf Enter
 wait_text "Step 3 of 3: check the directions with the new calibration."
 wait_text "centre"
-expect_at 12 17 "O"
+wait_at 12 17 "O"
 stick $TOP
 wait_text "down-right"
 stick $REST
@@ -174,7 +189,8 @@ wait_text "Hit any key to Exit"
 pane | grep -qF "Data file is missing" && fail "the data notice showed after the setup"
 stick $REST
 wait_text "X:$cx"
-expect_at 7 24 "O"
+wait_text "Y:$cx"
+wait_at 7 24 "O"
 expect_at 6 20 "  "
 T send-keys -t rf Escape
 wait_text "Utilities"

@@ -73,6 +73,11 @@ extern "C" {
 // INT 21h AX=4B00h with DS:DX = file and ES:BX = block (crt0.S); 0 when the
 // child ran, -1 when it could not be started.
 int32_t __dos_exec(const char* file, void* parameter_block);
+// Loads the .COM image `file` over this program, in its memory and process,
+// with `tail` (length byte, text, 0Dh) as its command tail, and starts it
+// (crt0.S).  Returns -1, with nothing changed, when it cannot: the file
+// cannot be read, is an MZ program or is too large.
+int32_t __dos_overlay(const char* file, const uint8_t* tail);
 }
 
 #endif

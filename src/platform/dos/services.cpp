@@ -117,6 +117,13 @@ int16_t run_program(int16_t mode, const char* file, ...) {
     // not started with a cut-off argument list.
     if (!fits) return -1;
 
+    // DOS cannot replace a program: EXEC keeps the caller in memory until
+    // the program it started has ended, so the shell and the test starting
+    // each other would pile up in memory round by round.  A .COM image is
+    // loaded over this one instead; anything else is started with EXEC, and
+    // this program ends when it does.
+    if (mode == RUN_REPLACE) __dos_overlay(file, exec_tail);
+
     uint16_t segment = dos_segment();
     for (int i = 0; i < 2; ++i) {
         memset(exec_fcb[i], ' ', sizeof exec_fcb[i]);

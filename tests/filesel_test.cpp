@@ -10,6 +10,7 @@
 #include "ui/alloc.h"
 #include "ui/filesel.h"
 #include "ui/window.h"
+#include "platform/codes.h"
 #include "support/ui_script.h"
 
 using uitest::Bench;
@@ -200,7 +201,7 @@ TEST(FileSelect, AfterTheMissingFileMessageThePointerGoesBackToTheSelectedRow) {
         EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 0) << answer;
         std::vector<std::pair<int, int>> moves;
         for (const host::Record& r : b.sm.calls(host::Record::MOUSE_CALL))
-            if (r.in.ax == 4) moves.emplace_back(r.in.cx, r.in.dx);
+            if (r.in.ax == MOUSE_SET_POSITION) moves.emplace_back(r.in.cx, r.in.dx);
         ASSERT_FALSE(moves.empty()) << answer;
         EXPECT_EQ(moves.back(), std::make_pair(13 * 8 + 4, 9 * 8 + 4)) << answer;
         EXPECT_EQ(b.sm.screen(), b.before) << answer;

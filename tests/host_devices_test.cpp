@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/codes.h"
 #include "support/scripted_machine.h"
 #include "platform/platform.h"
 
@@ -26,24 +27,24 @@ TEST(GamePort, AxisBitsDropAfterTheirCountsAndButtonsReadLowWhileHeld) {
 
 TEST(MouseDriver, AnswersResetClampsToRangesAndSwapsReversedBounds) {
     ScriptedMachine sm;
-    MouseRegs r{0, 0, 0, 0};
+    MouseRegs r{MOUSE_RESET, 0, 0, 0};
     mouse_call(&r);
-    EXPECT_EQ(r.ax, 0xFFFF);
-    r = {8, 0, 50, 10};  // reversed: 10..50
+    EXPECT_EQ(r.ax, MOUSE_INSTALLED);
+    r = {MOUSE_Y_RANGE, 0, 50, 10};  // reversed: 10..50
     mouse_call(&r);
-    r = {4, 0, 700, 5};
+    r = {MOUSE_SET_POSITION, 0, 700, 5};
     mouse_call(&r);
-    r = {3, 0, 0, 0};
+    r = {MOUSE_STATUS, 0, 0, 0};
     mouse_call(&r);
     EXPECT_EQ(r.cx, 639);
     EXPECT_EQ(r.dx, 10);
     EXPECT_FALSE(sm.pc().mouse.cursor_shown());
-    r = {1, 0, 0, 0};
+    r = {MOUSE_SHOW, 0, 0, 0};
     mouse_call(&r);
     EXPECT_TRUE(sm.pc().mouse.cursor_shown());
 
     sm.pc().mouse.installed = false;
-    r = {0, 0, 0, 0};
+    r = {MOUSE_RESET, 0, 0, 0};
     mouse_call(&r);
     EXPECT_EQ(r.ax, 0) << "no driver: the reset answers 0";
 }

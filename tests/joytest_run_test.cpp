@@ -7,6 +7,7 @@
 
 #include "joystick/joystick.h"
 #include "joytest/joytest.h"
+#include "platform/codes.h"
 #include "support/scripted_machine.h"
 #include "support/screen_rows.h"
 
@@ -104,7 +105,7 @@ TEST_F(Run, ATokenFollowedByMoreCharactersIsAccepted) {
     ScriptedMachine::Outcome out = run(kToken + "extra");
     EXPECT_TRUE(out.replaced);
     EXPECT_EQ(out.args, kShellArgs);
-    EXPECT_EQ(sm.mouse_services().front(), 0) << "the mouse is reset first";
+    EXPECT_EQ(sm.mouse_services().front(), MOUSE_RESET) << "the mouse is reset first";
 }
 
 TEST_F(Run, AnyKeyEndsTheTestLeavesTheScreenAsItWasAndStartsTheShell) {

@@ -4,6 +4,7 @@
 #include "screen/screen.h"
 #include "ui/menu.h"
 #include "ui/window.h"
+#include "platform/codes.h"
 #include "support/ui_script.h"
 
 using uitest::Bench;
@@ -20,7 +21,7 @@ static void write_items(int x, int y, int n) {
 static std::vector<std::pair<int, int>> moves(const host::ScriptedMachine& sm) {
     std::vector<std::pair<int, int>> out;
     for (const host::Record& r : sm.calls(host::Record::MOUSE_CALL))
-        if (r.in.ax == 4) out.emplace_back(r.in.cx, r.in.dx);
+        if (r.in.ax == MOUSE_SET_POSITION) out.emplace_back(r.in.cx, r.in.dx);
     return out;
 }
 

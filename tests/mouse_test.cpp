@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mouse/mouse.h"
+#include "platform/codes.h"
 #include "support/scripted_machine.h"
 
 using host::Record;
@@ -40,7 +41,7 @@ TEST(MouseInit, ResetsTheDriverAndLeavesCursorAndBoundsAlone) {
     ScriptedMachine sm;
     EXPECT_EQ(mouse_init(), 1);
     EXPECT_EQ(mouse_present, 1);
-    EXPECT_EQ(sm.mouse_services(), Services{0});
+    EXPECT_EQ(sm.mouse_services(), Services{MOUSE_RESET});
     EXPECT_EQ(mouse_cursor_state, 0);
     int16_t l, t, r, b;
     EXPECT_EQ(mouse_get_limit(&l, &t, &r, &b), 1);
@@ -48,7 +49,7 @@ TEST(MouseInit, ResetsTheDriverAndLeavesCursorAndBoundsAlone) {
     EXPECT_EQ(t, 0);
     EXPECT_EQ(r, 639);
     EXPECT_EQ(b, 199);
-    EXPECT_EQ(sm.mouse_services(), Services{0}) << "the bounds come from memory, not the driver";
+    EXPECT_EQ(sm.mouse_services(), Services{MOUSE_RESET}) << "the bounds come from memory, not the driver";
 
     // A later reset that finds no mouse clears the flag.
     sm.pc().mouse.installed = false;
@@ -70,7 +71,7 @@ TEST(MouseCursor, OnlyChangesReachTheDriver) {
     EXPECT_EQ(mouse_cursor(0), 1);
     EXPECT_EQ(mouse_cursor(0), 1);
     EXPECT_FALSE(sm.pc().mouse.cursor_shown());
-    EXPECT_EQ(sm.mouse_services(), (Services{1, 2}));
+    EXPECT_EQ(sm.mouse_services(), (Services{MOUSE_SHOW, MOUSE_HIDE}));
 
     // Any other mode hides, and is remembered as given.
     mouse_cursor(1);
@@ -78,7 +79,7 @@ TEST(MouseCursor, OnlyChangesReachTheDriver) {
     EXPECT_EQ(mouse_cursor(7), 1);
     EXPECT_EQ(mouse_cursor(2), 7);
     EXPECT_EQ(mouse_cursor(7), 1);
-    EXPECT_EQ(sm.mouse_services(), Services{2});
+    EXPECT_EQ(sm.mouse_services(), Services{MOUSE_HIDE});
     EXPECT_FALSE(sm.pc().mouse.cursor_shown());
 }
 
@@ -88,7 +89,7 @@ TEST(MouseMoveAndRead, GoThroughServicesFourAndThree) {
     sm.clear_log();
     EXPECT_EQ(mouse_move(96, 40), 1);
     ASSERT_EQ(sm.log().size(), 1u);
-    EXPECT_EQ(sm.log()[0].in.ax, 4);
+    EXPECT_EQ(sm.log()[0].in.ax, MOUSE_SET_POSITION);
     EXPECT_EQ(sm.log()[0].in.cx, 96);
     EXPECT_EQ(sm.log()[0].in.dx, 40);
     sm.now(act::buttons(host::MouseDriver::RIGHT));
@@ -106,10 +107,10 @@ TEST(MouseLimit, SwapsReversedBoundsRecordsThemAndSetsBothRanges) {
     EXPECT_EQ(mouse_limit(100, 50, 20, 10), 1);
     auto calls = sm.calls(Record::MOUSE_CALL);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].in.ax, 7);
+    EXPECT_EQ(calls[0].in.ax, MOUSE_X_RANGE);
     EXPECT_EQ(calls[0].in.cx, 20);
     EXPECT_EQ(calls[0].in.dx, 100);
-    EXPECT_EQ(calls[1].in.ax, 8);
+    EXPECT_EQ(calls[1].in.ax, MOUSE_Y_RANGE);
     EXPECT_EQ(calls[1].in.cx, 10);
     EXPECT_EQ(calls[1].in.dx, 50);
     int16_t l, t, r, b;
@@ -132,7 +133,7 @@ TEST(MouseWaitRelease, ReadsUntilNoButtonIsHeld) {
     mouse_init();
     sm.clear_log();
     mouse_wait_release();
-    EXPECT_EQ(sm.mouse_services(), Services{3}) << "no button held: one read";
+    EXPECT_EQ(sm.mouse_services(), Services{MOUSE_STATUS}) << "no button held: one read";
 
     sm.now(act::buttons(host::MouseDriver::LEFT));
     uint64_t release_at = sm.polls() + 40;
@@ -150,7 +151,7 @@ TEST(MouseInit, AnOddAnswerReportsTwoAndLeavesThePresenceFlag) {
     EXPECT_EQ(mouse_present, 0) << "still absent from the start";
     EXPECT_EQ(mouse_cursor(1), 0);
 
-    sm.pc().mouse.reset_answer = 0xFFFF;
+    sm.pc().mouse.reset_answer = MOUSE_INSTALLED;
     EXPECT_EQ(mouse_init(), 1);
     sm.pc().mouse.reset_answer = 0x8000;
     EXPECT_EQ(mouse_init(), 2);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codes.h"
 #include "platform/host/terminal/term_input.h"
 #include "support/string_source.h"
 
@@ -39,30 +40,30 @@ TEST(TermInput, BytesBecomeBiosKeyCodes) {
     const KeyCase cases[] = {
         {"letters and digits", "aZ1", {0x1E61, 0x2C5A, 0x0231}},
         {"punctuation", " ;/`", {0x3920, 0x273B, 0x352F, 0x2960}},
-        {"enter", "\r", {0x1C0D}},
-        {"lone esc", "\x1b", {0x011B}},
-        {"esc esc", "\x1b\x1b", {0x011B, 0x011B}},
-        {"backspace as 0x7f and 0x08", "\x7f\x08", {0x0E08, 0x0E08}},
-        {"tab and shift+tab", "\t\x1b[Z", {0x0F09, 0x0F00}},
-        {"arrows, normal mode", "\x1b[A\x1b[B\x1b[D\x1b[C", {0x4800, 0x5000, 0x4B00, 0x4D00}},
-        {"arrows, application mode", "\x1bOA\x1bOB\x1bOD\x1bOC", {0x4800, 0x5000, 0x4B00, 0x4D00}},
-        {"modified arrow is the arrow", "\x1b[1;5A", {0x4800}},
+        {"enter", "\r", {KEY_ENTER}},
+        {"lone esc", "\x1b", {KEY_ESC}},
+        {"esc esc", "\x1b\x1b", {KEY_ESC, KEY_ESC}},
+        {"backspace as 0x7f and 0x08", "\x7f\x08", {KEY_BACKSPACE, KEY_BACKSPACE}},
+        {"tab and shift+tab", "\t\x1b[Z", {KEY_TAB, 0x0F00}},
+        {"arrows, normal mode", "\x1b[A\x1b[B\x1b[D\x1b[C", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT}},
+        {"arrows, application mode", "\x1bOA\x1bOB\x1bOD\x1bOC", {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT}},
+        {"modified arrow is the arrow", "\x1b[1;5A", {KEY_UP}},
         {"home and end, every form", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
-         {0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00}},
-        {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0x5200, 0x5300, 0x4900, 0x5100}},
-        {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
-        {"F1 as CSI 11~ (rxvt)", "\x1b[11~", {0x3B00}},
+         {KEY_HOME, KEY_END, KEY_HOME, KEY_END, KEY_HOME, KEY_END, KEY_HOME, KEY_END}},
+        {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {KEY_INS, KEY_DEL, KEY_PGUP, KEY_PGDN}},
+        {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {KEY_F1, 0x3C00, 0x3D00, 0x3E00}},
+        {"F1 as CSI 11~ (rxvt)", "\x1b[11~", {KEY_F1}},
         {"F5-F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
          {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600}},
         {"alt+letter: scan code, character 0", "\x1bx\x1bQ", {0x2D00, 0x1000}},
-        {"esc then a non-letter", "\x1b" "5", {0x011B, 0x0635}},
+        {"esc then a non-letter", "\x1b" "5", {KEY_ESC, 0x0635}},
         {"ctrl+letter: control character with the letter's scan", "\x01\x1a\x06", {0x1E01, 0x2C1A, 0x2106}},
         {"code page 437 characters", "\xc3\xa9\xc3\xbc\xc2\xbd", {0x0082, 0x0081, 0x00AB}},
         {"box drawing typed", "\xe2\x94\x80", {0x00C4}},
         {"characters code page 437 lacks are dropped", "\xe2\x82\xac" "a\xf0\x9f\x98\x80", {0x1E61}},
         {"unknown sequences are dropped", "\x1b[99~\x1b[?1;2cq", {0x1071}},
         {"broken utf-8 is dropped", "\xc3" "a\xff", {0x1E61}},
-        {"a sequence between keys", "x\x1b[Ay", {0x2D78, 0x4800, 0x1579}},
+        {"a sequence between keys", "x\x1b[Ay", {0x2D78, KEY_UP, 0x1579}},
     };
     for (const KeyCase& c : cases) EXPECT_EQ(keys_of(c.bytes), c.keys) << c.what;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/codes.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"
@@ -94,7 +95,7 @@ bool echo_on(const std::string& path) {
 }
 
 uint16_t mouse_buttons(MouseRegs& r) {
-    r = {3, 0, 0, 0};
+    r = {MOUSE_STATUS, 0, 0, 0};
     mouse_call(&r);
     return r.bx;
 }
@@ -138,7 +139,7 @@ TEST(TerminalFrontend, TakesTheTerminalFeedsTheDevicesAndGivesItBack) {
     EXPECT_LT(frame.size(), 40u);
 
     // The driver's cursor shows as the cell with its attribute inverted.
-    r = {1, 0, 0, 0};
+    r = {MOUSE_SHOW, 0, 0, 0};
     mouse_call(&r);
     delay_ms(20);
     EXPECT_NE(pty.take_output().find("\x1b[3;5H\x1b[30;47m "), std::string::npos);
@@ -173,7 +174,7 @@ TEST(TerminalFrontend, EmptyPollsTurnIntoWaitsThatAKeyEnds) {
     }
     auto waited = std::chrono::steady_clock::now() - t0;
     typist.join();
-    EXPECT_EQ(key, 0x1C0D);
+    EXPECT_EQ(key, KEY_ENTER);
     // The latency itself is measured by bench/measure.py; a loaded machine
     // must not fail this, so it only checks that the key ends the waiting.
     EXPECT_LT(waited, std::chrono::seconds(2)) << "a wait ends when the key comes";

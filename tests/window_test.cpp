@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mouse/mouse.h"
+#include "platform/codes.h"
 #include "support/scripted_machine.h"
 #include "screen/screen.h"
 #include "support/screen_rows.h"
@@ -87,26 +88,26 @@ TEST(WinOpen, TakesTheMouseInAndCloseLetsItGo) {
     win.open();
     auto calls = sm.calls(Record::MOUSE_CALL);
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].in.ax, 4);
+    EXPECT_EQ(calls[0].in.ax, MOUSE_SET_POSITION);
     EXPECT_EQ(calls[0].in.cx, 11 * 8);
     EXPECT_EQ(calls[0].in.dx, 4 * 8);
-    EXPECT_EQ(calls[1].in.ax, 7);
+    EXPECT_EQ(calls[1].in.ax, MOUSE_X_RANGE);
     EXPECT_EQ(calls[1].in.cx, 10 * 8);
     EXPECT_EQ(calls[1].in.dx, 14 * 8);
-    EXPECT_EQ(calls[2].in.ax, 8);
+    EXPECT_EQ(calls[2].in.ax, MOUSE_Y_RANGE);
     EXPECT_EQ(calls[2].in.cx, 3 * 8);
     EXPECT_EQ(calls[2].in.dx, 6 * 8);
-    EXPECT_EQ(calls[3].in.ax, 2) << "the cursor is hidden last";
+    EXPECT_EQ(calls[3].in.ax, MOUSE_HIDE) << "the cursor is hidden last";
     EXPECT_EQ(mouse_cursor(2), 0);
 
     sm.clear_log();
     win.close();
     calls = sm.calls(Record::MOUSE_CALL);
     ASSERT_EQ(calls.size(), 2u) << "the cursor is already hidden";
-    EXPECT_EQ(calls[0].in.ax, 7);
+    EXPECT_EQ(calls[0].in.ax, MOUSE_X_RANGE);
     EXPECT_EQ(calls[0].in.cx, 0);
     EXPECT_EQ(calls[0].in.dx, 640);
-    EXPECT_EQ(calls[1].in.ax, 8);
+    EXPECT_EQ(calls[1].in.ax, MOUSE_Y_RANGE);
     EXPECT_EQ(calls[1].in.cx, 0);
     EXPECT_EQ(calls[1].in.dx, 400);
     int16_t l, t, r, b;
@@ -125,7 +126,7 @@ TEST(WinOpen, AOneRowWindowMovesTheMouseToTheFrameAndConfinesItToTheRow) {
     EXPECT_EQ(mouse_bounds[3], 12 * 8);
     auto moves = sm.calls(Record::MOUSE_CALL);
     bool moved_to_frame = false;
-    for (const Record& r : moves) moved_to_frame |= r.in.ax == 4 && r.in.dx == 13 * 8;
+    for (const Record& r : moves) moved_to_frame |= r.in.ax == MOUSE_SET_POSITION && r.in.dx == 13 * 8;
     EXPECT_TRUE(moved_to_frame);
 }
 
@@ -180,7 +181,7 @@ TEST(Bar, RecoloursARunAndPutsBackTheFirstCellsColourOverIt) {
     uint8_t first_attr = static_cast<uint8_t>(cell(before, 10, 4) >> 8);
     sm.clear_log();
     bar_on(10, 4, 14, 0x7F);
-    EXPECT_EQ(sm.mouse_services(), std::vector<uint16_t>{2}) << "the cursor is hidden first";
+    EXPECT_EQ(sm.mouse_services(), std::vector<uint16_t>{MOUSE_HIDE}) << "the cursor is hidden first";
     EXPECT_TRUE(sm.attrs_are(10, 4, 5, 0x7F));
     for (int col = 10; col <= 14; ++col) EXPECT_EQ(sm.text(col, 4, 1)[0], static_cast<char>(before[4 * 160 + col * 2]))
         << "the characters stay";

@@ -64,6 +64,9 @@ TEST(TermInput, BytesBecomeBiosKeyCodes) {
         {"unknown sequences are dropped", "\x1b[99~\x1b[?1;2cq", {0x1071}},
         {"broken utf-8 is dropped", "\xc3" "a\xff", {0x1E61}},
         {"a sequence between keys", "x\x1b[Ay", {0x2D78, KEY_UP, 0x1579}},
+        {"an overlong sequence is dropped whole", "a\x1b[" + std::string(40, '1') + ";2~b", {0x1E61, 0x3062}},
+        {"an overlong mouse report is dropped whole", "\x1b[<0;" + std::string(60, '0') + "5;3Mc", {0x2E63}},
+        {"an overlong sequence cut off by Esc", "\x1b[" + std::string(40, '2') + "\x1b[A", {KEY_UP}},
     };
     for (const KeyCase& c : cases) EXPECT_EQ(keys_of(c.bytes), c.keys) << c.what;
 }

@@ -21,7 +21,9 @@
 #include "platform/host/pc/machine.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"
+#include "platform/codes.h"
 #include "platform/platform.h"
+#include "ui/input.h"
 
 namespace {
 
@@ -223,5 +225,49 @@ TEST(TerminalFrontend, AFrameTheTerminalDidNotTakeIsDrawnAgainInFull) {
     std::string again = pty.take_output();
     EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << "a full redraw";
     EXPECT_NE(again.find("\xe2\x95\xa6"), std::string::npos) << "the change that was lost";
+    fe.finish();
+}
+
+TEST(TerminalFrontend, APasteOfAnyLengthArrivesWholeAndInOrder) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    host::TerminalFrontend fe(host::machine(), term, host::Palette::ANSI16, nullptr);
+    fe.start();
+    std::string paste;
+    for (int k = 0; k < 5000; ++k) paste += static_cast<char>('a' + k % 26);
+    // The terminal takes what it can while the program reads; the rest waits.
+    auto typist = [&](const std::string& bytes) {
+        return std::thread([&pty, bytes] {
+            for (std::size_t done = 0; done < bytes.size();) {
+                ssize_t w = write(pty.master, bytes.data() + done, bytes.size() - done);
+                if (w > 0) done += static_cast<std::size_t>(w);
+                else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    };
+    std::thread t = typist(paste + "\r");
+    std::string got;
+    bool enter = false;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!enter && std::chrono::steady_clock::now() < give_up) {
+        if (!kbd_ready()) continue;
+        uint16_t key = kbd_read();
+        if (key == KEY_ENTER) enter = true;
+        else got += static_cast<char>(key & 0xFF);
+    }
+    t.join();
+    EXPECT_TRUE(enter) << "the Enter after the paste";
+    EXPECT_EQ(got.size(), paste.size());
+    EXPECT_TRUE(got == paste) << "every key, in order";
+
+    // The same into a line input: it keeps what fits and the Enter ends it.
+    if (enter) {
+        t = typist(paste + "\r");
+        char text[82] = "";
+        EXPECT_EQ(line_input(0, 0, 79, text), 79);
+        EXPECT_EQ(std::string(text), paste.substr(0, 79));
+        t.join();
+    }
     fe.finish();
 }

@@ -114,15 +114,24 @@ bool InputParser::ss3(ByteSource& in, InputEvent& e) {
 }
 
 bool InputParser::csi(ByteSource& in, InputEvent& e) {
+    constexpr std::size_t kMaxParams = 32;
     std::string params;
+    bool overlong = false;
     int c;
     for (;;) {
         c = in.get(kEscWaitMs);
         if (c < 0) return false;  // cut off: drop it
         if (c >= 0x40 && c <= 0x7E) break;
-        if (c < 0x20 || params.size() > 32) return false;
-        params += static_cast<char>(c);
+        if (c < 0x20) {
+            in.unget(static_cast<uint8_t>(c));  // cut off by a key of its own
+            return false;
+        }
+        // Longer than any sequence meant here: read on to its end and drop
+        // it whole, so none of it becomes typed text.
+        if (params.size() < kMaxParams) params += static_cast<char>(c);
+        else overlong = true;
     }
+    if (overlong) return false;
     std::vector<int> n;
     bool mouse = !params.empty() && params[0] == '<';
     {

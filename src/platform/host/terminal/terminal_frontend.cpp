@@ -11,7 +11,11 @@
 namespace host {
 
 namespace {
+// Keys parsed ahead of the BIOS buffer, and bytes read ahead of the parser:
+// beyond these the terminal's input is left unread, so a paste of any length
+// waits in the terminal rather than being thrown away.
 constexpr std::size_t kMaxPendingKeys = 64;
+constexpr std::size_t kMaxTtyBytes = 4096;
 constexpr std::size_t kMaxPendingMouse = 256;
 constexpr uint64_t kStickEveryUs = 2000;
 }  // namespace
@@ -33,7 +37,7 @@ int TerminalFrontend::TtySource::get(int wait_ms) {
 bool TerminalFrontend::TtySource::fill(bool& got) {
     got = false;
     if (fd_ < 0) return false;
-    for (;;) {
+    while (buf_.size() < kMaxTtyBytes) {
         unsigned char chunk[1024];
         ssize_t n = ::read(fd_, chunk, sizeof chunk);
         if (n > 0) {
@@ -45,6 +49,7 @@ bool TerminalFrontend::TtySource::fill(bool& got) {
         if (n < 0 && errno == EAGAIN) return true;
         return false;  // end of file or an error: the terminal has gone
     }
+    return true;
 }
 
 TerminalFrontend::TerminalFrontend(Machine& machine, Terminal& terminal, Palette palette,
@@ -90,7 +95,9 @@ void TerminalFrontend::finish() {
 bool TerminalFrontend::pump(int wait_ms) {
     struct pollfd fds[3];
     int n = 0, tty = -1, wake = -1, stick = -1;
-    if (tty_alive_) tty = n, fds[n++] = {term_.fd(), POLLIN, 0};
+    // While keys are backed up, the terminal is not read (nor watched).
+    bool backed_up = keys_.size() >= kMaxPendingKeys || source_.buffered() >= kMaxTtyBytes;
+    if (tty_alive_ && !backed_up) tty = n, fds[n++] = {term_.fd(), POLLIN, 0};
     if (Terminal::wake_fd() >= 0) wake = n, fds[n++] = {Terminal::wake_fd(), POLLIN, 0};
     if (stick_->wait_fd() >= 0) stick = n, fds[n++] = {stick_->wait_fd(), POLLIN, 0};
     int ready = ::poll(fds, static_cast<nfds_t>(n), wait_ms);
@@ -118,10 +125,10 @@ bool TerminalFrontend::pump(int wait_ms) {
         arrived |= got;
     }
     InputEvent e;
-    while (parser_.next(source_, e)) {
+    while (keys_.size() < kMaxPendingKeys && parser_.next(source_, e)) {
         arrived = true;
         if (e.kind == InputEvent::KEY) {
-            if (keys_.size() < kMaxPendingKeys) keys_.push_back(e.key);
+            keys_.push_back(e.key);
         } else {
             // A flood of motion: the oldest plain moves go first.
             if (mouse_.size() >= kMaxPendingMouse) {

@@ -57,6 +57,7 @@ private:
         // Reads what has arrived; false when the terminal has gone.
         bool fill(bool& got);
         void close() { fd_ = -1; }
+        std::size_t buffered() const { return buf_.size(); }
 
     private:
         int fd_;

@@ -1,6 +1,7 @@
 // The terminal front end on a pseudo-terminal: taking and giving back the
 // terminal, keys and clicks reaching the devices, frames on change, and
-// polls that wait instead of spinning.
+// polls that wait instead of spinning, without end while nothing but input
+// can change anything.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -21,7 +23,7 @@
 #include "platform/host/pc/machine.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"
-#include "platform/codes.h"
+#include "platform/host/terminal/terminfo.h"
 #include "platform/platform.h"
 #include "ui/input.h"
 
@@ -32,9 +34,9 @@ struct Pty {
     int master = -1;
     std::string slave;
     std::mutex lock;
+    std::condition_variable grew;
     std::string seen;
     std::atomic<bool> stop{false};
-    std::atomic<bool> paused{false};  // the emulator stops reading: output backs up
     std::thread reader;
 
     Pty() {
@@ -48,10 +50,6 @@ struct Pty {
         close(s);
         reader = std::thread([this] {
             while (!stop) {
-                if (paused) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    continue;
-                }
                 struct pollfd p = {master, POLLIN, 0};
                 if (::poll(&p, 1, 10) <= 0) continue;
                 char buf[4096];
@@ -59,6 +57,7 @@ struct Pty {
                 if (n <= 0) continue;
                 std::lock_guard<std::mutex> g(lock);
                 seen.append(buf, static_cast<size_t>(n));
+                grew.notify_all();
             }
         });
     }
@@ -68,25 +67,36 @@ struct Pty {
         close(master);
     }
     void type(const std::string& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
-    // Everything the program wrote since the last call: waits until output
-    // has come and then stayed quiet for `settle_ms` (half a second at most), so a
-    // loaded machine's slow reader thread does not cut a frame short.
-    std::string take_output(int settle_ms = 30) {
-        auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        std::size_t before = static_cast<std::size_t>(-1);
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
-            std::lock_guard<std::mutex> g(lock);
-            bool quiet = !seen.empty() && seen.size() == before;
-            if (quiet || std::chrono::steady_clock::now() > give_up) {
-                std::string out;
-                out.swap(seen);
-                return out;
-            }
-            before = seen.size();
-        }
+    // Everything the program wrote up to and including the first `needle`
+    // (the rest stays for the next call); fails the test after five seconds.
+    std::string wait_for(const std::string& needle) {
+        std::unique_lock<std::mutex> g(lock);
+        bool found = grew.wait_for(g, std::chrono::seconds(5), [&] { return seen.find(needle) != std::string::npos; });
+        EXPECT_TRUE(found) << "never written: " << testing::PrintToString(needle) << "; written: "
+                           << testing::PrintToString(seen.substr(0, 400));
+        std::size_t end = found ? seen.find(needle) + needle.size() : seen.size();
+        std::string out = seen.substr(0, end);
+        seen.erase(0, end);
+        return out;
     }
 };
+
+// The xterm entry in its 16 colours, as a terminal emulator of the tests.
+host::Display xterm_display() {
+    host::Display d;
+    std::string why;
+    EXPECT_TRUE(host::load_caps("xterm", d.caps, why)) << why;
+    d.palette = host::Palette::ANSI16;
+    d.utf8 = true;
+    return d;
+}
+
+// Puts one cell into the video memory and lets the front end show it.
+void show_cell(int column, int row, uint8_t ch, uint8_t attr) {
+    uint8_t cell[2] = {ch, attr};
+    vid_store(static_cast<uint16_t>(row * 160 + column * 2), cell, 2);
+    delay_ms(20);
+}
 
 bool echo_on(const std::string& path) {
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
@@ -109,18 +119,19 @@ TEST(TerminalFrontend, TakesTheTerminalFeedsTheDevicesAndGivesItBack) {
     host::Terminal term;
     ASSERT_TRUE(term.open(pty.slave.c_str()));
     host::Machine& m = host::machine();
-    host::TerminalFrontend fe(m, term, host::Palette::ANSI16, nullptr);
+    host::TerminalFrontend fe(m, term, xterm_display(), nullptr);
     fe.start();
-    std::string first = pty.take_output();
-    for (const char* mode : {"\x1b[?1049h", "\x1b[?1000h", "\x1b[?1003h", "\x1b[?1006h"})
+    kbd_ready();  // the first look for input shows the screen
+    std::string first = pty.wait_for("\x1b[?25h");  // the frame's end, where it shows the cursor
+    for (const char* mode : {"\x1b[?1049h", "\x1b[?1000h", "\x1b[?1003h", "\x1b[?1006h", "\x1b[?7l", "\x1b[2J"})
         EXPECT_NE(first.find(mode), std::string::npos) << "mode " << mode + 1;
-    EXPECT_NE(first.find("\x1b[2J"), std::string::npos) << "the first frame";
     EXPECT_FALSE(echo_on(pty.slave));
 
     // A key, then a press and its release in the same read: the program's
     // mouse reads see the button held, then let go.
     pty.type("a\x1b[<0;5;3M\x1b[<0;5;3m");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (kbd_ready() == 0) {
+    }
     EXPECT_EQ(kbd_ready(), 0x1E61);
     MouseRegs r;
     EXPECT_EQ(mouse_buttons(r), 1);
@@ -129,57 +140,68 @@ TEST(TerminalFrontend, TakesTheTerminalFeedsTheDevicesAndGivesItBack) {
     EXPECT_EQ(mouse_buttons(r), 0);
     EXPECT_EQ(kbd_read(), 0x1E61);
 
-    // Nothing changed: nothing written.  A change: only that cell.
-    pty.take_output();
-    for (int i = 0; i < 20; ++i) kbd_ready();
-    EXPECT_EQ(pty.take_output(), "");
-    uint8_t cell[2] = {0xC9, 0x1E};
-    vid_store(2 * 160 + 10 * 2, cell, 2);
-    delay_ms(20);
-    std::string frame = pty.take_output();
-    EXPECT_NE(frame.find("\x1b[3;11H\x1b[93;44m\xe2\x95\x94"), std::string::npos);
-    EXPECT_LT(frame.size(), 40u);
+    // Nothing changed: nothing written.  A change: only that cell, in the
+    // next bytes the terminal gets.
+    delay_ms(40);
+    show_cell(10, 2, 0xC9, 0x1E);
+    std::string frame = pty.wait_for("\xe2\x95\x94");
+    EXPECT_EQ(frame.rfind("\x1b[3;11H\x1b[93;44m\xe2\x95\x94", 0), 0u) << testing::PrintToString(frame);
 
     // The driver's cursor shows as the cell with its attribute inverted.
     r = {MOUSE_SHOW, 0, 0, 0};
     mouse_call(&r);
     delay_ms(20);
-    EXPECT_NE(pty.take_output().find("\x1b[3;5H\x1b[30;47m "), std::string::npos);
+    pty.wait_for("\x1b[3;5H\x1b[30;47m ");
 
     fe.finish();
-    std::string last = pty.take_output();
+    std::string last = pty.wait_for("\xe2\x95\x94");
     EXPECT_NE(last.find("\x1b[?1003l"), std::string::npos);
-    EXPECT_NE(last.find("\x1b[?1049l"), std::string::npos);
     EXPECT_NE(last.find("\x1b[?25h"), std::string::npos);
-    EXPECT_GT(last.find("\xe2\x95\x94"), last.find("\x1b[?1049l")) << "the last screen stays on the ordinary screen";
+    EXPECT_NE(last.find("\x1b[?1049l"), std::string::npos) << "the last screen stays on the ordinary screen";
     EXPECT_TRUE(echo_on(pty.slave)) << "termios restored";
 }
 
-TEST(TerminalFrontend, EmptyPollsTurnIntoWaitsThatAKeyEnds) {
+TEST(TerminalFrontend, GivesTheTerminalBackAsItWasAndLeavesTheMouseAloneWhenAsked) {
     Pty pty;
     host::Terminal term;
     ASSERT_TRUE(term.open(pty.slave.c_str()));
-    host::TerminalFrontend fe(host::machine(), term, host::Palette::ANSI16, nullptr);
+    host::FrontendOptions options;
+    options.mouse = false;
+    options.keep_last_screen = false;
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr, options);
     fe.start();
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 40; ++i) kbd_ready();
-    auto idle = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(idle, std::chrono::milliseconds(100)) << "40 empty polls should mostly wait";
+    show_cell(0, 0, 'Z', 0x1E);
+    std::string first = pty.wait_for("Z");
+    EXPECT_EQ(first.find("\x1b[?1000h"), std::string::npos) << "no mouse reporting";
+    fe.finish();
+    pty.wait_for("\x1b[?1049l");
+    // After the alternate screen is left, the next bytes are the test's own.
+    term.write_all("MARK");
+    EXPECT_EQ(pty.wait_for("MARK"), "\x1b[23;0;0tMARK") << "nothing of the screen stays behind";
+}
 
+TEST(TerminalFrontend, WithNoStickAnIdleProgramWaitsForInputWithoutEnd) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr);
+    fe.start();
+    kbd_ready();
+    pty.wait_for("\x1b[?25h");
+
+    // The key comes a while later.  Waits with a timeout would each end in
+    // another empty poll; a wait without end leaves only the few polls
+    // before the waiting begins.
     std::thread typist([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         pty.type("\r");
     });
-    t0 = std::chrono::steady_clock::now();
-    uint16_t key = 0;
-    while (!(key = kbd_ready())) {
-    }
-    auto waited = std::chrono::steady_clock::now() - t0;
+    int polls = 1;
+    uint16_t key;
+    while (!(key = kbd_ready())) ++polls;
     typist.join();
     EXPECT_EQ(key, KEY_ENTER);
-    // The latency itself is measured by bench/measure.py; a loaded machine
-    // must not fail this, so it only checks that the key ends the waiting.
-    EXPECT_LT(waited, std::chrono::seconds(2)) << "a wait ends when the key comes";
+    EXPECT_LE(polls, host::TerminalFrontend::kIdlePolls + 2);
     fe.finish();
 }
 
@@ -187,44 +209,23 @@ TEST(TerminalFrontend, AFrameTheTerminalDidNotTakeIsDrawnAgainInFull) {
     Pty pty;
     host::Terminal term;
     ASSERT_TRUE(term.open(pty.slave.c_str()));
-    host::TerminalFrontend fe(host::machine(), term, host::Palette::ANSI16, nullptr);
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr);
     fe.start();
-    uint8_t blank[2] = {' ', 0x07};
-    vid_store(4 * 160 + 20 * 2, blank, 2);
-    delay_ms(20);
-    pty.take_output();
+    show_cell(20, 4, 'x', 0x07);
+    pty.wait_for("x");
 
-    // The terminal stops reading and its buffer fills up.
-    pty.paused = true;
-    int filler = open(pty.slave.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(filler, 0);
-    std::string junk(4096, 'x');
-    // The kernel moves what was written on in the background: fill until
-    // even a single byte stays refused a while later.
-    for (int tries = 0; tries < 100; ++tries) {
-        for (std::size_t chunk = junk.size(); chunk > 0; chunk /= 2)
-            while (write(filler, junk.data(), chunk) > 0) {
-            }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (write(filler, "x", 1) < 0 && errno == EAGAIN) break;
-    }
-    close(filler);
-
-    // A change that cannot be written: the front end gives up on it.
+    // A change that the terminal does not take: the front end gives up on it.
+    term.faults.refuse_writes = 1;
     uint8_t cell[2] = {0xCB, 0x1E};
     vid_store(4 * 160 + 20 * 2, cell, 2);
-    auto t0 = std::chrono::steady_clock::now();
     delay_ms(20);
-    ASSERT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500)) << "the write did not wait";
+    EXPECT_EQ(term.faults.refuse_writes, 0) << "a frame was tried";
 
-    // Reading again: the next frame redraws the whole screen, the change
-    // included, although the video memory has not changed since.
-    pty.paused = false;
-    pty.take_output();
+    // The next frame redraws the whole screen, the change included, although
+    // the video memory has not changed since.
     delay_ms(40);
-    std::string again = pty.take_output();
+    std::string again = pty.wait_for("\xe2\x95\xa6");
     EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << "a full redraw";
-    EXPECT_NE(again.find("\xe2\x95\xa6"), std::string::npos) << "the change that was lost";
     fe.finish();
 }
 
@@ -232,7 +233,7 @@ TEST(TerminalFrontend, APasteOfAnyLengthArrivesWholeAndInOrder) {
     Pty pty;
     host::Terminal term;
     ASSERT_TRUE(term.open(pty.slave.c_str()));
-    host::TerminalFrontend fe(host::machine(), term, host::Palette::ANSI16, nullptr);
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr);
     fe.start();
     std::string paste;
     for (int k = 0; k < 5000; ++k) paste += static_cast<char>('a' + k % 26);

@@ -1,7 +1,9 @@
 // rfdialog's program entry: the answers go to standard output only after the
-// terminal has been given back, so that a caller can capture them.
+// terminal has been given back, as it was found, so that a caller can capture
+// them.  It follows no joystick.
 #include <stdio.h>
 
+#include "platform/host/terminal/host_main.h"
 #include "platform/platform.h"
 #include "rfdialog/rfdialog.h"
 
@@ -15,7 +17,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "rfdialog: no terminal to show the dialogs on (set RF_TTY to a terminal device)\n");
         return RFD_USAGE;
     }
-    int status = pc_start(rfdialog_main, argc, argv);
+    host::ProgramSetup setup;
+    setup.keep_last_screen = false;
+    int status = host::run_on_terminal(rfdialog_main, argc, argv, setup);
     fputs(rfdialog_output(), stdout);
     if (rfdialog_error()[0] != '\0') fprintf(stderr, "rfdialog: %s\n", rfdialog_error());
     return status;

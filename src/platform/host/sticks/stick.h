@@ -23,6 +23,9 @@ public:
     // A descriptor that becomes readable when the stick has news, or -1 when
     // the stick must simply be updated now and then.
     virtual int wait_fd() const { return -1; }
+    // Whether update() must also run now and then while wait_fd() stays
+    // quiet: a stick read by polling, or one that moves by itself.
+    virtual bool needs_timed_updates() const { return wait_fd() < 0; }
     // Takes in what happened since the last update and sets the port;
     // `now_ms` is a monotonic clock.
     virtual void update(GamePort& port, uint64_t now_ms) = 0;
@@ -31,6 +34,7 @@ public:
 // No stick: the port reads 0xFF.
 class NoStick : public Stick {
 public:
+    bool needs_timed_updates() const override { return false; }
     void update(GamePort& port, uint64_t) override { port.detach(); }
 };
 

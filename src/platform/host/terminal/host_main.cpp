@@ -1,23 +1,20 @@
-// Program entry on Linux: the emulated PC on the terminal.
-//
 // The terminal is /dev/tty, not standard input and output, so that a
 // program's caller can still capture or redirect those; RF_TTY names another
-// terminal device.  Without any terminal the program still runs, and its last
-// screen goes to standard output as text.
+// terminal device.
+#include "platform/host/terminal/host_main.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 
 #include "platform/host/pc/machine.h"
 #include "platform/host/terminal/presenter.h"
-#include "platform/host/sticks/stick.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"
+#include "platform/host/terminal/terminfo.h"
 #include "platform/platform.h"
 
 namespace {
@@ -35,6 +32,12 @@ const char* terminal_path() {
     return tty && *tty ? tty : "/dev/tty";
 }
 
+const char* program_name(int argc, char** argv) {
+    if (argc < 1 || !argv[0]) return "program";
+    const char* slash = std::strrchr(argv[0], '/');
+    return slash ? slash + 1 : argv[0];
+}
+
 }  // namespace
 
 int16_t pc_can_ask(void) {
@@ -45,22 +48,41 @@ int16_t pc_can_ask(void) {
     return terminal ? 1 : 0;
 }
 
-int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv) {
-    host::Machine& m = host::machine();
+namespace host {
+
+int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, const ProgramSetup& setup) {
+    const char* name = program_name(argc, argv);
+    if (!g_terminal.open(terminal_path())) {
+        std::fprintf(stderr, "%s: no terminal to show the screen on (set RF_TTY to a terminal device)\n", name);
+        return 2;
+    }
+    Display display;
+    std::string why;
+    if (!load_caps(std::getenv("TERM"), display.caps, why)) {
+        std::fprintf(stderr, "%s: %s; it needs a terminal that can, such as xterm\n", name, why.c_str());
+        return 2;
+    }
+    display.palette = choose_palette(display.caps, std::getenv("RF_COLORS"), std::getenv("COLORTERM"));
+    display.utf8 = locale_is_utf8();
+
+    Machine& m = machine();
     m.files.root = "/";
     m.files.cwd = ".";
-    m.mouse.installed = true;
+    FrontendOptions options;
+    options.mouse = display.caps.xterm_like;
+    options.keep_last_screen = setup.keep_last_screen;
+    m.mouse.installed = options.mouse;
 
-    bool have_terminal = g_terminal.open(terminal_path());
+    std::unique_ptr<Stick> stick;
+    if (setup.make_stick) {
+        std::string error;
+        stick = setup.make_stick(error);
+        // Said on the ordinary screen, where it stays readable after the run.
+        if (!error.empty()) std::fprintf(stderr, "joystick: %s; the game port reads as empty\n", error.c_str());
+    }
 
-    std::string error;
-    std::unique_ptr<host::Stick> stick =
-        host::make_stick(std::getenv("RF_JOYSTICK"), std::getenv("RF_JOYSTICK_FALLBACK"), error);
-    // Said on the ordinary screen, where it stays readable after the run.
-    if (!error.empty()) std::fprintf(stderr, "joystick: %s; the game port reads as empty\n", error.c_str());
-
-    if (have_terminal) host::Terminal::install_signal_handlers();
-    static host::TerminalFrontend frontend(m, g_terminal, host::palette_from_environment(), std::move(stick));
+    Terminal::install_signal_handlers();
+    static TerminalFrontend frontend(m, g_terminal, display, std::move(stick), options);
     g_frontend = &frontend;
     std::atexit(finish_at_exit);
     frontend.start();
@@ -68,10 +90,8 @@ int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv) {
     frontend.finish();
     // A program that ends because it could not start another (the test
     // without its shell) says which, once the terminal is back.
-    if (status == -1 && !m.start_failure.empty()) {
-        const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
-        name = name ? name + 1 : argc > 0 && argv[0] ? argv[0] : "program";
-        std::fprintf(stderr, "%s: %s\n", name, m.start_failure.c_str());
-    }
+    if (status == -1 && !m.start_failure.empty()) std::fprintf(stderr, "%s: %s\n", name, m.start_failure.c_str());
     return status;
 }
+
+}  // namespace host

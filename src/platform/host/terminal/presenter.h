@@ -1,14 +1,18 @@
 // Shows page 0 of the emulated PC's colour text buffer on a terminal.
 //
 // The presenter keeps a shadow of what the terminal shows and turns a screen
-// into the bytes that bring the terminal from the shadow to it: only changed
-// cells, cursor moves as CSI row;col H, colours as SGR changes, glyphs as
-// UTF-8.  The caller writes each frame with one write().
+// into the bytes that bring the terminal from the shadow to it: only cells
+// that look different, with the sequences of the terminal's terminfo entry
+// (cursor address, colours and attributes, runs of one cell as repeat or
+// erase where the entry has them, nothing for the blanks a clear leaves).
+// The caller writes each frame with one write().
 //
-// Colours: the 16 CGA/VGA text colours, either as exact truecolour values or
-// as the 16 ANSI colours.  Attribute bit 7 is the blink bit, as the BIOS sets
-// up colour text mode: the background takes bits 4-6 only and the foreground
-// blinks (SGR 5; a terminal that does not blink shows it steady).
+// Glyphs go out as UTF-8 in a UTF-8 locale; otherwise box-drawing glyphs go
+// through the terminal's line-drawing set and the rest as the nearest ASCII,
+// so that no byte above 0x7F is written.
+//
+// Colours: attribute bit 7 is the blink bit, as the BIOS sets up colour text
+// mode: the background takes bits 4-6 only and the foreground blinks.
 #ifndef HOST_PRESENTER_H
 #define HOST_PRESENTER_H
 
@@ -16,12 +20,32 @@
 #include <string>
 
 #include "platform/common/cp437.h"
+#include "platform/host/terminal/terminfo.h"
 
 namespace host {
 
-enum class Palette { ANSI16, TRUECOLOR };
-// Truecolour when the environment's COLORTERM says the terminal has it.
-Palette palette_from_environment();
+// The terminal as the presenter writes to it.
+struct Display {
+    TermCaps caps;
+    Palette palette = Palette::ANSI16;
+    bool utf8 = true;
+};
+
+// How one attribute is shown in a palette.  fg and bg are the palette's own
+// numbers: CGA colours 0-15 (TRUECOLOR), palette entries 16-255 (C256),
+// ANSI colours 0-15 (ANSI16), -1 for the terminal's own (MONO).
+struct Rendition {
+    int fg = -1, bg = -1;
+    bool bold = false, reverse = false, blink = false;
+    bool operator==(const Rendition& o) const {
+        return fg == o.fg && bg == o.bg && bold == o.bold && reverse == o.reverse && blink == o.blink;
+    }
+};
+Rendition render(uint8_t attr, Palette palette);
+// The colour of a palette number as 0xRRGGBB: the exact CGA colours, the
+// standard 256-colour palette, and for the 16 ANSI colours xterm's defaults
+// (the ones where bright and normal shades lie closest).
+uint32_t rgb_of(int colour, Palette palette);
 
 // What the terminal should show: 80x25 cells (character low byte, attribute
 // high byte) and the text cursor.
@@ -34,8 +58,8 @@ struct Screen {
 
 class Presenter {
 public:
-    explicit Presenter(Palette palette) : palette_(palette) {}
-    Palette palette() const { return palette_; }
+    explicit Presenter(const Display& display);
+    const Display& display() const { return d_; }
 
     // The terminal's size; a change forces a full redraw.
     void resize(int columns, int rows);
@@ -48,19 +72,42 @@ public:
     // does.  A terminal smaller than 80x25 gets a message instead, once.
     std::string frame(const Screen& screen);
 
-    // The SGR sequence that selects attribute `attr` from scratch.
-    std::string sgr(uint8_t attr) const;
+    // The sequence that selects attribute `attr` from scratch.
+    std::string sgr(uint8_t attr);
+    // The bytes of one glyph, switching the line-drawing set on or off as
+    // it needs; end_glyphs() switches it off for good.
+    void glyph(std::string& out, uint8_t code);
+    void end_glyphs(std::string& out);
+    // Forgets the attribute in force, as after sgr0 written elsewhere.
+    void reset_attr() { attr_ = -1; }
+    void set_attr(std::string& out, uint8_t attr);
 
 private:
-    void sgr_change(std::string& out, int from, uint8_t to) const;
-    void colour(std::string& out, bool background, int index) const;
+    // What a rendition comes to in sequences: bright via bold on an
+    // 8-colour terminal that is not xterm-like.
+    struct Emitted {
+        int fg = -1, bg = -1;
+        bool bold = false, reverse = false, blink = false;
+    };
+    Emitted emitted_for(uint8_t attr) const;
+    std::string colour(bool background, int colour) const;
+    bool same_look(uint16_t a, uint16_t b) const;
+    void move_to(std::string& out, int row, int column);
+    // A run of `n` equal cells from (row, column), the first already set up
+    // for: true when written as one erase or repeat.
+    bool run(std::string& out, uint16_t cell, int row, int column, int n);
 
-    Palette palette_;
+    Display d_;
+    Rendition look_[256];
+    bool rep_standard_ = false;  // rep is xterm's REP: any glyph, then CSI n b
+    bool sgr0_ends_acs_ = false;
     int columns_ = Screen::kColumns, rows_ = Screen::kRows;
     bool valid_ = false;          // the shadow holds what the terminal shows
     bool small_shown_ = false;    // the too-small message is up
     uint16_t shadow_[Screen::kColumns * Screen::kRows] = {};
     int attr_ = -1;               // the attribute in force, -1 unknown
+    Emitted state_;               // what that attribute came to
+    bool acs_on_ = false;         // the line-drawing set is selected
     int row_ = -1, column_ = -1;  // where the terminal's cursor is, -1 unknown
     int cursor_shown_ = -1;       // -1 unknown, 0 hidden, 1 shown
 };
@@ -69,7 +116,12 @@ private:
 // program ends: rows from the top to the last one holding anything, blank
 // ends of rows left off, colours kept unless `colours` is false, each line
 // ended by CR LF.
-std::string final_text(const uint16_t* cells, Palette palette, bool colours = true);
+std::string final_text(const uint16_t* cells, const Display& display, bool colours = true);
+
+// The nearest ASCII character of a code page 437 glyph, and the VT100
+// line-drawing character that draws it (0 when none does).
+char cp437_to_ascii(uint8_t code);
+char cp437_to_vt100(uint8_t code);
 
 }  // namespace host
 

@@ -25,15 +25,20 @@ volatile sig_atomic_t g_redraw = 0;
 volatile sig_atomic_t g_child = 0;
 int g_wake[2] = {-1, -1};
 
-const char kEnter[] =
-    "\x1b[?1049h"                           // alternate screen
-    "\x1b[?7l"                              // no autowrap: the last cell never scrolls
-    "\x1b[?25l"                             // cursor hidden until a frame places it
-    "\x1b[?1000h\x1b[?1003h\x1b[?1006h";    // mouse: buttons, all motion, SGR
-const char kLeave[] =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1000l"
-    "\x1b[0m\x1b[?7h\x1b[?25h"
-    "\x1b[?1049l";
+// What taking and giving back the screen write: built by configure() before
+// the handlers can run, read by them as plain bytes.
+char g_enter[512];
+char g_leave[512];
+std::size_t g_enter_len = 0, g_leave_len = 0;
+
+const char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";  // buttons, all motion, SGR
+const char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+
+void set_sequence(char* buf, std::size_t& len, const std::string& s) {
+    len = s.size() < 511 ? s.size() : 511;
+    std::memcpy(buf, s.data(), len);
+    buf[len] = '\0';
+}
 
 // True when everything was written; false when the terminal failed or
 // stayed busy for a second.
@@ -67,14 +72,14 @@ void enter_modes() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(g_fd, TCSAFLUSH, &raw);
-    raw_write(kEnter, sizeof kEnter - 1);
+    raw_write(g_enter, g_enter_len);
     g_taken = 1;
 }
 
 void leave_modes() {
     if (!g_taken) return;
     g_taken = 0;
-    raw_write(kLeave, sizeof kLeave - 1);
+    raw_write(g_leave, g_leave_len);
     tcsetattr(g_fd, TCSADRAIN, &g_saved);
 }
 
@@ -157,6 +162,17 @@ bool Terminal::open(const char* path) {
     return true;
 }
 
+void Terminal::configure(const TermCaps& caps, bool mouse) {
+    // The alternate screen first, so that nothing lands on the ordinary one;
+    // the line-drawing set made ready where the terminal needs that.
+    std::string enter = caps.smcup + caps.enacs + caps.rmam + caps.civis;
+    if (mouse) enter += kMouseOn;
+    std::string leave = mouse ? kMouseOff : "";
+    leave += caps.rmacs + caps.sgr0 + caps.smam + caps.cnorm + caps.rmcup;
+    set_sequence(g_enter, g_enter_len, enter);
+    set_sequence(g_leave, g_leave_len, leave);
+}
+
 bool Terminal::take() {
     if (fd_ < 0) return false;
     if (g_taken) return true;
@@ -181,8 +197,12 @@ void Terminal::size(int& columns, int& rows) const {
     }
 }
 
-bool Terminal::write_all(const std::string& bytes) const {
+bool Terminal::write_all(const std::string& bytes) {
     if (fd_ < 0) return false;
+    if (faults.refuse_writes > 0) {
+        --faults.refuse_writes;
+        return false;
+    }
     return bytes.empty() || raw_write(bytes.data(), bytes.size());
 }
 

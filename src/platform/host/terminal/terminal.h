@@ -2,13 +2,21 @@
 // mouse reporting, no autowrap, cursor hidden until the first frame places
 // it) and always gives it back (modes off, cursor shown, alternate screen
 // left, the saved termios restored): on request, at exit, and from the
-// signal handlers.  One terminal a process.
+// signal handlers.  The sequences come from the terminal's entry; the mouse
+// modes are xterm's (1000, 1003, 1006).  One terminal a process.
 #ifndef HOST_TERMINAL_H
 #define HOST_TERMINAL_H
 
 #include <string>
 
+#include "platform/host/terminal/terminfo.h"
+
 namespace host {
+
+// Failures a test can ask for, as if the terminal had stopped reading.
+struct TerminalFaults {
+    int refuse_writes = 0;  // so many write_all() calls fail, writing nothing
+};
 
 class Terminal {
 public:
@@ -16,6 +24,10 @@ public:
     // stay free for the program's caller).  False when there is none.
     bool open(const char* path);
     int fd() const { return fd_; }
+
+    // The sequences that take and give back the screen, from the entry;
+    // with `mouse` xterm's mouse reporting is turned on too.  Before take().
+    void configure(const TermCaps& caps, bool mouse);
 
     // Raw mode and the screen modes; remembers the termios to give back.
     bool take();
@@ -27,7 +39,8 @@ public:
 
     // Writes everything, waiting while the terminal is busy; false when not
     // all of it got there (an error, or busy for a second).
-    bool write_all(const std::string& bytes) const;
+    bool write_all(const std::string& bytes);
+    TerminalFaults faults;
 
     // A descriptor that becomes readable when a signal asks the front end to
     // look again (a resize, or the terminal taken back after a stop).

@@ -52,9 +52,14 @@ bool TerminalFrontend::TtySource::fill(bool& got) {
     return true;
 }
 
-TerminalFrontend::TerminalFrontend(Machine& machine, Terminal& terminal, Palette palette,
-                                   std::unique_ptr<Stick> stick)
-    : m_(machine), term_(terminal), presenter_(palette), stick_(std::move(stick)), source_(terminal.fd()) {
+TerminalFrontend::TerminalFrontend(Machine& machine, Terminal& terminal, const Display& display,
+                                   std::unique_ptr<Stick> stick, FrontendOptions options)
+    : m_(machine),
+      term_(terminal),
+      presenter_(display),
+      options_(options),
+      stick_(std::move(stick)),
+      source_(terminal.fd()) {
     if (!stick_) stick_ = std::make_unique<NoStick>();
     tty_alive_ = terminal.fd() >= 0;
 }
@@ -69,7 +74,8 @@ void TerminalFrontend::start() {
     started_ = true;
     m_.frontend = this;
     update_stick(now_us());
-    take_again();
+    term_.configure(presenter_.display().caps, options_.mouse);
+    take_again(false);
 }
 
 void TerminalFrontend::finish() {
@@ -78,12 +84,16 @@ void TerminalFrontend::finish() {
     if (m_.frontend == this) m_.frontend = nullptr;
     const uint16_t* page = reinterpret_cast<const uint16_t*>(m_.video.bytes());
     if (tty_alive_) {
+        const TermCaps& caps = presenter_.display().caps;
+        // Without an alternate screen to leave, the program's screen is
+        // cleared away at least.
+        if (!options_.keep_last_screen && caps.smcup.empty()) term_.write_all(caps.sgr0 + caps.clear);
         term_.give_back();
-        term_.write_all(final_text(page, presenter_.palette()));
-    } else if (term_.fd() < 0) {
+        if (options_.keep_last_screen) term_.write_all(final_text(page, presenter_.display()));
+    } else if (term_.fd() < 0 && options_.keep_last_screen) {
         // No terminal at all: the last screen goes to standard output, as
         // plain text unless that is a terminal.
-        std::string text = final_text(page, presenter_.palette(), isatty(1) != 0);
+        std::string text = final_text(page, presenter_.display(), isatty(1) != 0);
         for (std::size_t done = 0; done < text.size();) {
             ssize_t w = ::write(1, text.data() + done, text.size() - done);
             if (w <= 0) break;
@@ -228,7 +238,12 @@ int TerminalFrontend::frame_wait_ms(int wait_ms) const {
     uint64_t since = now_us() - last_frame_us_;
     if (since >= kFrameUs) return 0;
     int frame = static_cast<int>((kFrameUs - since + 999) / 1000);
-    return frame < wait_ms ? frame : wait_ms;
+    return wait_ms < 0 || frame < wait_ms ? frame : wait_ms;
+}
+
+int TerminalFrontend::idle_wait_ms() const {
+    if (stick_->needs_timed_updates() || !tty_alive_) return kIdleWaitMs;
+    return -1;
 }
 
 void TerminalFrontend::poll(Poll what) {
@@ -238,7 +253,7 @@ void TerminalFrontend::poll(Poll what) {
     } else {
         // The program is spinning on input that is not there: wait for some,
         // or until a frame is due.
-        arrived = pump(frame_wait_ms(kIdleWaitMs));
+        arrived = pump(frame_wait_ms(idle_wait_ms()));
     }
     apply(what == POLL_MOUSE);
     present();
@@ -248,7 +263,7 @@ void TerminalFrontend::poll(Poll what) {
 }
 
 void TerminalFrontend::wait_for_key() {
-    pump(frame_wait_ms(kIdleWaitMs));
+    pump(frame_wait_ms(idle_wait_ms()));
     apply(false);
     present();
 }
@@ -271,7 +286,7 @@ void TerminalFrontend::give_back() {
     if (tty_alive_) term_.give_back();
 }
 
-void TerminalFrontend::take_again() {
+void TerminalFrontend::take_again(bool show) {
     if (!tty_alive_) return;
     term_.take();
     int columns = 0, rows = 0;
@@ -279,7 +294,7 @@ void TerminalFrontend::take_again() {
     if (columns > 0) presenter_.resize(columns, rows);
     presenter_.invalidate();
     need_frame_ = true;
-    present(true);
+    if (show) present(true);
 }
 
 int16_t TerminalFrontend::run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) {

@@ -2,10 +2,11 @@
 // from its keyboard and mouse and from a joystick.
 //
 // The modules poll without pauses; here a run of empty polls turns into
-// short waits on the terminal and the joystick, so that a program waiting
-// for input costs next to nothing and still sees a key within milliseconds.
-// The screen is presented at most 60 times a second, only when something
-// shown has changed.
+// waits on the terminal and the joystick: without end when nothing but input
+// can change anything (no stick to follow, no frame due), so that a program
+// waiting for a key sleeps in the kernel and still sees the key at once;
+// short ones while a stick must be polled.  The screen is presented at most
+// 60 times a second, only when something shown has changed.
 #ifndef HOST_TERMINAL_FRONTEND_H
 #define HOST_TERMINAL_FRONTEND_H
 
@@ -23,20 +24,27 @@
 
 namespace host {
 
+struct FrontendOptions {
+    bool mouse = true;             // xterm's mouse reporting, and a mouse driver that answers
+    bool keep_last_screen = true;  // the last screen stays on the terminal as text
+};
+
 class TerminalFrontend : public Frontend {
 public:
     // Empty polls in a row before the front end starts waiting, and how long
-    // one wait lasts at most.
+    // one wait lasts at most while a stick needs polling.
     static constexpr int kIdlePolls = 8;
     static constexpr int kIdleWaitMs = 20;
     static constexpr uint64_t kFrameUs = 1000000 / 60;
 
     // `terminal` may be without a device: then nothing is shown and no input
     // comes, but time still passes.
-    TerminalFrontend(Machine& machine, Terminal& terminal, Palette palette, std::unique_ptr<Stick> stick);
+    TerminalFrontend(Machine& machine, Terminal& terminal, const Display& display, std::unique_ptr<Stick> stick,
+                     FrontendOptions options = FrontendOptions());
 
-    // Takes the terminal and shows the screen; finish() gives it back and
-    // leaves the last screen as text on the terminal's ordinary screen.
+    // Takes the terminal; the screen is shown when the program first looks
+    // for input or waits.  finish() gives the terminal back, with the last
+    // screen as text on its ordinary screen when the options say so.
     void start();
     void finish();
 
@@ -77,15 +85,20 @@ private:
     bool dirty() const;
     // Presents when something changed and the frame rate allows it.
     void present(bool force = false);
-    // `wait_ms`, shortened to when the next frame is due.
+    // `wait_ms` (-1 for no end), shortened to when the next frame is due.
     int frame_wait_ms(int wait_ms) const;
+    // How long a wait for input may last: -1, no end, unless a stick needs
+    // polling or the terminal has gone.
+    int idle_wait_ms() const;
     void compose(Screen& s) const;
     void give_back();
-    void take_again();
+    // Takes the terminal again; with `show` the screen is drawn at once.
+    void take_again(bool show = true);
 
     Machine& m_;
     Terminal& term_;
     Presenter presenter_;
+    FrontendOptions options_;
     std::unique_ptr<Stick> stick_;
     TtySource source_;
     InputParser parser_;

@@ -1,0 +1,31 @@
+// Program entry on Linux: the emulated PC on the terminal, for a program's
+// own start routine.  The programs that follow a stick hand over how their
+// stick is made (pc_start in start_with_stick.cpp does so for them); the
+// others take no joystick code at all.
+#ifndef HOST_HOST_MAIN_H
+#define HOST_HOST_MAIN_H
+
+#include <memory>
+#include <string>
+
+#include "platform/host/sticks/stick.h"
+
+namespace host {
+
+struct ProgramSetup {
+    // Makes the stick the game port follows; null for none (the port reads
+    // as empty).  `error` says why a stick that was asked for is missing.
+    std::unique_ptr<Stick> (*make_stick)(std::string& error) = nullptr;
+    // Whether the last screen stays on the terminal as text after the end,
+    // as on DOS; otherwise the terminal is given back as it was found.
+    bool keep_last_screen = true;
+};
+
+// Readies the terminal and the machine, runs `entry` and gives the terminal
+// back; its exit status.  Without a terminal, or with one that cannot place
+// the cursor, says so in one line on standard error and returns 2.
+int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, const ProgramSetup& setup);
+
+}  // namespace host
+
+#endif

@@ -1,6 +1,6 @@
 # The library as a package: the user-interface library and the joystick module
 # (rflib), the Linux platform they run on (pc_common, pc_host, pc_sticks,
-# pc_terminal), their headers in the layout the code includes them by
+# pc_tty, pc_terminal), their headers in the layout the code includes them by
 # ("ui/menu.h", "platform/platform.h"), and a package configuration, so that
 # another program says
 #
@@ -15,13 +15,13 @@ include(CMakePackageConfigHelpers)
 # It names every platform library, so that it stays whole however those link
 # one another.
 add_library(rf_ui INTERFACE)
-target_link_libraries(rf_ui INTERFACE rflib pc_terminal pc_host pc_sticks pc_common)
+target_link_libraries(rf_ui INTERFACE rflib pc_terminal pc_tty pc_host pc_sticks pc_common)
 set_target_properties(rf_ui PROPERTIES EXPORT_NAME ui)
 add_library(rf::ui ALIAS rf_ui)
 
-set(_rf_package_libraries rflib pc_common pc_host pc_sticks pc_terminal)
+set(_rf_package_libraries rflib pc_common pc_host pc_sticks pc_tty pc_terminal)
 # Installed beside other libraries, the platform's archives say whose they are.
-foreach(_lib pc_common pc_host pc_sticks pc_terminal)
+foreach(_lib pc_common pc_host pc_sticks pc_tty pc_terminal)
   set_target_properties(${_lib} PROPERTIES OUTPUT_NAME rf_${_lib})
 endforeach()
 

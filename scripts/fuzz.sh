@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages cmake ninja-build clang libclang-rt-14-dev libsdl2-dev python3
+need_packages cmake ninja-build clang libclang-rt-14-dev libsdl2-dev libncurses-dev python3
 seconds=${1:-30}
 if [ -n "${2:-}" ]; then
     corpus=$2

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev
+need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev libncurses-dev
 cmake --preset default >/dev/null
 cmake --build --preset default --target rf joytest joysetup >/dev/null
 if [ -z "${RF_JOYSTICK+set}" ]; then

@@ -101,7 +101,7 @@ launch_check)
     [ "$(cat "$WORK/status")" = 1 ] || fail "exit status $(cat "$WORK/status"), expected 1"
     expect_at 20 19 "This program must be run under Rune-Forge!"
     expect_given_back
-    pane_colours | sed -n 21p | grep -qF $'\e[93m' || fail "the message is not yellow"
+    pane_colours | sed -n 21p | grep -qF $'\e[38;5;227m' || fail "the message is not yellow"
     ;;
 
 no_port)
@@ -124,7 +124,7 @@ data_notice_and_window)
     wait_text "The joystick Data file is missing!"
     expect_at 9 14 "      The joystick Data file is missing!"
     expect_at 13 14 "accurate in this program."
-    pane_colours | sed -n 10p | grep -qF $'\e[93m\e[44m' || fail "notice heading not yellow on blue"
+    pane_colours | sed -n 10p | grep -qF $'\e[38;5;227m\e[48;5;19m' || fail "notice heading not yellow on blue"
     # A left click anywhere dismisses the notice once let go.
     T send-keys -t rf -l $'\e[<0;30;11M\e[<0;30;11m'
     wait_text "Hit any key to Exit"
@@ -132,8 +132,8 @@ data_notice_and_window)
     expect_at 8 33 "Strange Directions?"
     expect_at 9 20 " Use joystick setup to correct."
     expect_at 10 20 "      Hit any key to Exit       "
-    pane_colours | sed -n 11p | grep -qF $'\e[97m\e[46m      Hit any key' || fail "exit bar not bright white on cyan"
-    pane_colours | sed -n 7p | grep -qF $'\e[96m' || fail "readout not light cyan"
+    pane_colours | sed -n 11p | grep -qF $'\e[38;5;231m\e[48;5;37m      Hit any key' || fail "exit bar not bright white on cyan"
+    pane_colours | sed -n 7p | grep -qF $'\e[38;5;87m' || fail "readout not light cyan"
     [ ! -e "$WORK/shell_args" ] || fail "the click reached the test loop"
     # The demo stick moves: the counts change.
     first=$(row 6)

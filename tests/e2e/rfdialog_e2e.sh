@@ -112,6 +112,37 @@ printf 'sub' >"$WORK/dir/SUB/X.DAT"
 printf 'new' >"$WORK/dir/IN.BIN"
 
 case $SCENARIO in
+restore)
+    # The pane holds lines, some in colour, more than fit (so some are in
+    # its scroll-back), and a cursor after a prompt; rfdialog runs on it
+    # once all that is captured.
+    {
+        printf 'seq -f "line %%g" 1 40\n'
+        printf "printf '\\033[33mcoloured\\033[0m prompt> '\n"
+        printf 'while [ ! -e %q ]; do sleep 0.05; done\n' "$WORK/go"
+        printf '%q msgbox "Save changes?" "(Y)es (N)o" >%q 2>%q\n' "$RFD" "$WORK/out" "$WORK/err"
+        printf 'echo $? >%q\n' "$WORK/rc"
+        printf 'sleep 600\n'
+    } >"$WORK/run.sh"
+    S=restore
+    tmux -L "$SOCK" new-session -d -s "$S" -x 80 -y 25 "bash $WORK/run.sh" || fail "tmux did not start"
+    wait_for "prompt>"
+    pane() {
+        tmux -L "$SOCK" capture-pane -p -e -S - -E - -t "$S"
+        tmux -L "$SOCK" display -p -t "$S" 'cursor #{cursor_x},#{cursor_y} history #{history_size}'
+    }
+    before=$(pane)
+    touch "$WORK/go"
+    wait_for "Save changes?"
+    text y
+    wait_end 0
+    after=$(pane)
+    [ "$after" = "$before" ] || fail "the pane changed:
+--- before
+$before
+--- after
+$after"
+    ;;
 msgbox)
     # Answered by a key: the whole key code, whose low byte is the letter.
     start msgbox "Save changes?" "(Y)es (N)o"

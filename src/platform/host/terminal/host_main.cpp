@@ -59,7 +59,7 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     Display display;
     std::string why;
     if (!load_caps(std::getenv("TERM"), display.caps, why)) {
-        std::fprintf(stderr, "%s: %s; it needs a terminal that can, such as xterm\n", name, why.c_str());
+        std::fprintf(stderr, "%s: %s\n", name, why.c_str());
         return 2;
     }
     display.palette = choose_palette(display.caps, std::getenv("RF_COLORS"), std::getenv("COLORTERM"));

@@ -45,14 +45,15 @@ bool starts_with(const std::string& s, const char* prefix) { return s.compare(0,
 bool load_caps(const char* term, TermCaps& caps, std::string& why) {
     caps = TermCaps();
     if (!term || !*term) {
-        why = "TERM is not set, so the terminal's capabilities are unknown";
+        why = "TERM is not set, so what the terminal can do is unknown; set it to the terminal's type, such as xterm";
         return false;
     }
     caps.name = term;
     int err = 0;
     // The descriptor only matters for the size, which is asked elsewhere.
     if (setupterm(const_cast<char*>(term), -1, &err) != OK) {
-        why = "the terminal type \"" + caps.name + "\" is not in the terminfo database";
+        why = "the terminal type \"" + caps.name +
+              "\" is not in the terminfo database; set TERM to the terminal's type, such as xterm";
         return false;
     }
     caps.cup = str("cup");
@@ -92,7 +93,7 @@ bool load_caps(const char* term, TermCaps& caps, std::string& why) {
     del_curterm(cur_term);
     cur_term = nullptr;
     if (!caps.can_address()) {
-        why = "the terminal (TERM=" + caps.name + ") cannot place the cursor";
+        why = "the terminal (TERM=" + caps.name + ") cannot place the cursor; run it in one that can, such as xterm";
         return false;
     }
     return true;

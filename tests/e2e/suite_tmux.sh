@@ -76,7 +76,7 @@ wait_at() {
 expect_selected() {
     local want=$1 r
     for r in 10 11 12; do
-        if pane_colours | sed -n "$((r + 1))p" | grep -qF $'\e[97m\e[47m'; then
+        if pane_colours | sed -n "$((r + 1))p" | grep -qF $'\e[38;5;231m\e[48;5;248m'; then
             [ "$r" = "$want" ] || fail "the highlight is on row $r, not $want"
         elif [ "$r" = "$want" ]; then
             fail "row $want is not highlighted"

@@ -144,7 +144,7 @@ static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2]) {
 static int16_t setup_centre(int16_t centre[2]) {
     for (;;) {
         setup_texts("Step 1 of 3: centre the stick,", "then press button 1 or Enter.", "Esc quits without saving.");
-        int16_t lo[2], hi[2];
+        int16_t lo[2] = {0, 0}, hi[2] = {0, 0};  // not kept in this step
         if (setup_follow(false, lo, hi) == SETUP_ESC) return SETUP_ESC;
         int16_t buttons;
         joy_read(&centre[0], &centre[1], &buttons);

@@ -528,7 +528,7 @@ def case_setup_default_speed(m, a):
     m.run_windowed("2axis", [
         "TICKRUN BEFORE.BIN S20 K25=1C0D S45 K50=011B - JOYTEST.EXE " + a.token,
         "echo setup> SETUP.TXT",
-        "TICKRUN SETUP.BIN - JOYSETUP.EXE",
+        "TICKRUN SETUP.BIN S15 - JOYSETUP.EXE",
         "TICKRUN AFTER.BIN S20 K25=011B - JOYTEST.EXE " + a.token,
     ], set_up, seconds=40, extra=extra)
 
@@ -544,8 +544,13 @@ def case_setup_default_speed(m, a):
         expect(classify(x, y, DEFAULT_CALIBRATION) == 8, "before the setup a centred stick gave %d, %d" % (x, y))
     expect_arrow(before, classify(x, y, DEFAULT_CALIBRATION))
 
-    started, status, _ = m.tickrun("SETUP.BIN")
+    started, status, (step1,) = m.tickrun("SETUP.BIN")
     expect(started == 1 and status == 0, "JOYSETUP.EXE ended with %d, not 0 (saved)" % status)
+    step1.expect_text(10, 6, " " * 23 + "Joystick setup", 0x1F)
+    step1.expect_text(47, 6, " " * 23, 0x1E)
+    step1.expect_text(10, 8, " Step 1 of 3: centre the stick,".ljust(60), 0x1E)
+    step1.expect_text(10, 15, " Esc quits without saving.".ljust(60), 0x1E)
+    step1.expect_text(9, 5, b"\xC9" + b"\xCD" * 60 + b"\xBB", 0x1E)
     opt = m.read("RUNEFORG.OPT")
     expect(len(opt) == 492, "RUNEFORG.OPT holds %d bytes" % len(opt))
     cal = struct.unpack("<10h", opt[:20])

@@ -164,11 +164,21 @@ int vsnprintf(char* buffer, size_t size, const char* format, va_list args) {
             } else break;
         }
         int width = 0;
+        if (*f == '*') {  // the width as an argument; a negative one left-aligns
+            width = va_arg(args, int);
+            if (width < 0) left = true, width = -width;
+            ++f;
+        }
         while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
         int precision = -1;
         if (*f == '.') {
             ++f;
             precision = 0;
+            if (*f == '*') {  // a negative one counts as none
+                precision = va_arg(args, int);
+                if (precision < 0) precision = -1;
+                ++f;
+            }
             while (*f >= '0' && *f <= '9') precision = precision * 10 + (*f++ - '0');
         }
         while (*f == 'h' || *f == 'l') ++f;  // short and long both arrive as int here

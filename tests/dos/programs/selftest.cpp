@@ -78,6 +78,8 @@ static void test_format() {
     check("snprintf long", strcmp(b, "-100000/4000000000") == 0, b);
     snprintf(b, sizeof b, "[%-6s][%6s][%.2s][%s]", "Up", "Down", "abc", "");
     check("snprintf strings", strcmp(b, "[Up    ][  Down][ab][]") == 0, b);
+    snprintf(b, sizeof b, "[%*s][%-*s][%*d][%.*s]", 5, "ab", 4, "c", -4, 7, 2, "xyz");
+    check("snprintf widths from arguments", strcmp(b, "[   ab][c   ][7   ][xy]") == 0, b);
     int n = snprintf(b, 4, "abcdef%d", 12);
     check("snprintf truncates", n == 8 && strcmp(b, "abc") == 0, b);
     char line1[81];

@@ -38,7 +38,8 @@ build() {
              include/joystick/joystick.h include/platform/platform.h include/platform/codes.h \
              include/platform/common/cp437.h include/platform/host/terminal/terminal_frontend.h \
              "$lib"/librflib.a "$lib"/librf_pc_common.a "$lib"/librf_pc_host.a "$lib"/librf_pc_sticks.a \
-             "$lib"/librf_pc_terminal.a "$lib"/cmake/RuneForgeUI/RuneForgeUIConfigVersion.cmake; do
+             "$lib"/librf_pc_tty.a "$lib"/librf_pc_terminal.a \
+             "$lib"/cmake/RuneForgeUI/RuneForgeUIConfigVersion.cmake; do
         [ -f "$prefix/$f" ] || fail "not installed: $f"
     done
     local stray

@@ -1,6 +1,9 @@
 // rfdialog's command line and its steps, on the scripted machine.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,9 @@ TEST(RfDialog, CommandLineChecks) {
         {{"select", "5", "7", "Load: ", "DAT"}, "EXT must begin"},
         {{"select", "5", "7", "Load: ", ".DAT", "SUB"}, "DIR must be"},
         {{"select", "31", "7", "Load: ", ".DAT"}, "at most 36"},
+        {{"select", "5", "19", "Load: ", ".DAT"}, nullptr},
+        {{"select", "5", "20", "Load: ", ".DAT"}, "Y must be 1 to 19"},
+        {{"select", "5", "24", "Load: ", ".DAT"}, "Y must be 1 to 19"},
         {{"load", "Load: ", ".DAT", "", "70000", "out"}, "SIZE"},
         {{"load", "Load: ", ".DAT", "", "10", "out", "forget"}, "remember"},
         {{"save", "Save: ", ".DAT", "X", "/nonexistent/file"}, "cannot read"},
@@ -100,4 +106,47 @@ TEST(RfDialog, GivingUpEndsTheRunWithStatusOne) {
     auto r = sm.run_app(rfdialog_main, {"rfdialog", "select", "5", "7", "Pick: ", ".DAT", "msgbox", "not", "shown"});
     EXPECT_EQ(r.status, RFD_GAVE_UP);
     EXPECT_STREQ(rfdialog_output(), "0\n");
+}
+
+TEST(RfDialog, AFailedDeleteSaysSoAndAnswersDifferentlyFromGivingUp) {
+    host::ScriptedMachine sm;
+    sm.write_file("A.DAT", "a");
+    sm.pc().files.faults.fail_delete = true;
+    std::string message;
+    Script(sm)
+        .keys({KEY_DOWN, KEY_ENTER})
+        .type("d")
+        .look([&] { message = sm.text(32, 8, 17) + "|" + sm.text(32, 9, 10); })
+        .type("c");
+    auto r = sm.run_app(rfdialog_main, {"rfdialog", "delete", "Delete: ", ".DAT", "", "msgbox", "not", "shown"});
+    EXPECT_EQ(r.status, RFD_FAILED);
+    EXPECT_EQ(message, "Unable to Delete!|(C)ontinue");
+    EXPECT_STREQ(rfdialog_output(), "-1\n");
+    EXPECT_NE(std::string(rfdialog_error()).find("A.DAT"), std::string::npos) << rfdialog_error();
+    EXPECT_TRUE(sm.exists("A.DAT"));
+}
+
+TEST(RfDialog, AnswersThatCannotBeWrittenAreAnError) {
+    struct Case {
+        const char* what;
+        FILE* out;
+    } cases[] = {
+        {"a full disk", fopen("/dev/full", "w")},
+        {"a closed output", tmpfile()},
+    };
+    close(fileno(cases[1].out));  // what a stream on a closed descriptor meets
+    for (const Case& c : cases) {
+        ASSERT_NE(c.out, nullptr) << c.what;
+        char said[200] = "";
+        FILE* err = fmemopen(said, sizeof said, "w");
+        EXPECT_EQ(rfdialog_finish(RFD_DONE, "1\n", c.out, err), RFD_USAGE) << c.what;
+        fclose(err);
+        EXPECT_NE(std::string(said).find("cannot write the answers"), std::string::npos) << c.what << ": " << said;
+        fclose(c.out);
+    }
+    char got[16] = "";
+    FILE* out = fmemopen(got, sizeof got, "w");
+    EXPECT_EQ(rfdialog_finish(RFD_GAVE_UP, "0\n", out, stderr), RFD_GAVE_UP) << "written: the step's own status";
+    fclose(out);
+    EXPECT_STREQ(got, "0\n");
 }

@@ -19,7 +19,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/codes.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"

@@ -1,6 +1,7 @@
 // rfdialog's program entry: the answers go to standard output only after the
 // terminal has been given back, as it was found, so that a caller can capture
 // them.  It follows no joystick.
+#include <fcntl.h>
 #include <stdio.h>
 
 #include "platform/host/terminal/host_main.h"
@@ -17,10 +18,15 @@ int main(int argc, char** argv) {
         fprintf(stderr, "rfdialog: no terminal to show the dialogs on (set RF_TTY to a terminal device)\n");
         return RFD_USAGE;
     }
+    // With standard output closed, whatever the program opened next would
+    // take its place and receive the answers: say so before any dialog.
+    if (fcntl(1, F_GETFD) < 0) {
+        fprintf(stderr, "rfdialog: cannot write the answers: standard output is closed\n");
+        return RFD_USAGE;
+    }
     host::ProgramSetup setup;
     setup.keep_last_screen = false;
     int status = host::run_on_terminal(rfdialog_main, argc, argv, setup);
-    fputs(rfdialog_output(), stdout);
     if (rfdialog_error()[0] != '\0') fprintf(stderr, "rfdialog: %s\n", rfdialog_error());
-    return status;
+    return rfdialog_finish(status, rfdialog_output(), stdout, stderr);
 }

@@ -196,7 +196,9 @@ static int rfd_check_dir(const char* dir, const RfdWhy* why) {
 static int rfd_check_select(RfdStep* s, const RfdWhy* why) {
     long* n = s->n;
     if (!rfd_number(s->argv[0], 1, 79, &n[0])) return rfd_fail(why, "X must be 1 to 79");
-    if (!rfd_number(s->argv[1], 1, 24, &n[1])) return rfd_fail(why, "Y must be 1 to 24");
+    // The list hangs under the field down to row 21: from row 20 on there is
+    // no room for it.
+    if (!rfd_number(s->argv[1], 1, 19, &n[1])) return rfd_fail(why, "Y must be 1 to 19");
     if (n[0] + static_cast<long>(strlen(s->argv[2])) > 36)
         return rfd_fail(why, "X + the prompt's length must be at most 36, to keep the list on the screen");
     if (rfd_check_ext(s->argv[3], why) != 0) return RFD_USAGE;
@@ -370,10 +372,31 @@ static int rfd_run_save(const RfdStep* s) {
     return r == 0 ? RFD_GAVE_UP : RFD_DONE;
 }
 
+// The delete dialog as file_delete runs it (the selector at column 8, row 10,
+// then the question), taken step by step so that a delete that fails is told
+// from one the user gave up: it is said on the screen and answered with -1.
 static int rfd_run_delete(const RfdStep* s) {
-    int16_t r = file_delete(s->argv[0], s->argv[1], s->argv[2]);
-    rfd_print("%d\n", r);
-    return r == 0 ? RFD_GAVE_UP : RFD_DONE;
+    char path[FSEL_PATH_MAX + FILE_EXT_MAX + 1];
+    char question[40 + sizeof path];
+    snprintf(path, sizeof path, "%s", s->argv[2]);
+    if (file_select(8, 10, s->argv[0], s->argv[1], path) == 0) {
+        rfd_print("0\n");
+        return RFD_GAVE_UP;
+    }
+    snprintf(question, sizeof question, "Are you sure you want to delete %s", path);
+    uint8_t answer = static_cast<uint8_t>(msg_box(question, "         (D)elete    (E)xit") & 0xFF);
+    if (answer != 'D' && answer != 'd') {
+        rfd_print("0\n");
+        return RFD_GAVE_UP;
+    }
+    if (path_delete(path, "") == 0) {
+        msg_box("Unable to Delete!", "(C)ontinue");
+        rfd_print("-1\n");
+        snprintf(rfd_err, sizeof rfd_err, "delete: %s could not be deleted", path);
+        return RFD_FAILED;
+    }
+    rfd_print("1\n");
+    return RFD_DONE;
 }
 
 static const RfdStepKind rfd_kinds[] = {
@@ -394,6 +417,14 @@ static const RfdStepKind* rfd_kind(const char* word) {
         if (strcmp(word, rfd_kinds[k].name) == 0) return &rfd_kinds[k];
     }
     return 0;
+}
+
+int rfdialog_finish(int status, const char* answers, FILE* out, FILE* err) {
+    bool written = fputs(answers, out) >= 0;
+    if (fflush(out) != 0 || ferror(out)) written = false;
+    if (written) return status;
+    fprintf(err, "rfdialog: cannot write the answers to standard output\n");
+    return RFD_USAGE;
 }
 
 int rfdialog_main(int argc, char** argv) {

@@ -32,13 +32,14 @@ fail() {
     exit 1
 }
 
-# Starts rfdialog with the given arguments in $WORK, its output captured.
+# Starts rfdialog with the given arguments in $WORK, its output captured
+# (or sent where $OUT says, a redirection of the shell's own).
 start() {
     {
         printf 'cd %q\n' "$WORK/dir"
         printf '%q' "$RFD"
         printf ' %q' "$@"
-        printf ' >%q 2>%q\n' "$WORK/out" "$WORK/err"
+        printf ' %s 2>%q\n' "${OUT:-">$(printf '%q' "$WORK/out")"}" "$WORK/err"
         printf 'echo $? >%q\n' "$WORK/rc"
         printf 'sleep 600\n'
     } >"$WORK/run.sh"
@@ -259,6 +260,18 @@ remember)
     expect_file BLOCK.BIN old
     expect_file A.DAT new
     screen | grep -qF "already exists" && fail "the save asked"
+    ;;
+lost_answers)
+    # Answers that cannot be written: said on standard error, status 2.
+    OUT='>/dev/full' start msgbox Hello "(O)k"
+    wait_for "Hello"
+    text o
+    wait_end 2
+    grep -qF "cannot write the answers" "$WORK/err" || fail "nothing said about the lost answer"
+    # Standard output closed: said before any dialog is shown.
+    OUT='>&-' start msgbox Hello "(O)k"
+    wait_end 2
+    grep -qF "standard output is closed" "$WORK/err" || fail "nothing said about the closed output"
     ;;
 *)
     echo "unknown scenario $SCENARIO"

@@ -401,6 +401,7 @@ int16_t FileServices::delete_file(const char* path) {
     if (!resolve(path, host_path, false)) return -1;
     struct stat st;
     if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if (faults.fail_delete) return -1;
     EndingSignalsHeld held;
     if (::unlink(host_path.c_str()) != 0) return -1;
     forget_unfinished(host_path);

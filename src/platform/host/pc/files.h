@@ -40,6 +40,7 @@ struct FileFaults {
     bool fail_create = false;   // every "wb" open fails
     bool fail_rename = false;   // every rename fails
     bool fail_close = false;    // every close reports an error
+    bool fail_delete = false;   // every delete fails
     // Called at each step of a write, after the step's own work ("create",
     // "write", "close") or just before it ("rename"), with the host path.
     std::function<void(const char* step, const std::string& path)> at_step;

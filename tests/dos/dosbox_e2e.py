@@ -512,7 +512,7 @@ def case_setup_default_speed(m, a):
         while not m.exists("SETUP.TXT") and dosbox.poll() is None and time.time() < deadline:
             time.sleep(0.05)
         expect(m.exists("SETUP.TXT"), "the autoexec did not reach the setup")
-        time.sleep(1.5)
+        time.sleep(2)
         press(xdotool, window, "Return")  # step 1: the centre
         time.sleep(1)
         # Step 2: each corner in turn, held for a second.
@@ -522,8 +522,13 @@ def case_setup_default_speed(m, a):
             xdotool("keyup", "--window", window, *keys)
             time.sleep(0.5)
         press(xdotool, window, "Return")
-        time.sleep(1.5)
-        press(xdotool, window, "y")  # step 3: save
+        # Step 3: yes, until the file is there (the setup drops a y that
+        # comes while it is still in step 2).
+        deadline = time.time() + 10
+        while not m.exists("RUNEFORG.OPT") and dosbox.poll() is None and time.time() < deadline:
+            time.sleep(1)
+            if not m.exists("RUNEFORG.OPT"):
+                press(xdotool, window, "y")
 
     m.run_windowed("2axis", [
         "TICKRUN BEFORE.BIN S20 K25=1C0D S45 K50=011B - JOYTEST.EXE " + a.token,

@@ -6,8 +6,8 @@
 //
 // One routine a module that keeps state between calls.  What is not reset is
 // scratch that every call writes before it reads it: the frame corners of
-// scr_frame, the save buffers of the test window and the setup window
-// (written when they open, read when they close), the setup window's colour
+// scr_frame, the save buffers of the test, setup and shell windows (written
+// when they open, read when they close), the setup window's colour
 // (taken when it opens), and rfdialog's answers, which rfdialog_main empties
 // itself before its first step.
 #ifndef SUPPORT_FRESH_START_H

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Measures the joystick test utility on a pseudo-terminal of 80x25.
 
-Prints: CPU per second with a still stick, with a notice waiting and with a
-moving stick; bytes written to the terminal for the first frame, per second
+Prints: CPU and wake-ups (context switches) per second with a still stick,
+with a notice waiting and with a moving stick; bytes written to the terminal for the first frame, per second
 with a still stick and per readout change; key-to-screen latency.
 
     bench/measure.py [JOYTEST] [TOKEN] [SECONDS]
@@ -74,12 +74,21 @@ class Run:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / TICK
 
+    def switches(self):
+        n = 0
+        with open("/proc/%d/status" % self.pid) as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    n += int(line.split()[1])
+        return n
+
     def cpu_per_second(self, seconds):
-        c0, t0 = self.cpu_seconds(), time.monotonic()
+        c0, s0, t0 = self.cpu_seconds(), self.switches(), time.monotonic()
         mark = len(self.chunks)
         self.pump(seconds)
-        c1, t1 = self.cpu_seconds(), time.monotonic()
+        c1, s1, t1 = self.cpu_seconds(), self.switches(), time.monotonic()
         written = sum(len(d) for _, d in self.chunks[mark:])
+        self.wakeups = (s1 - s0) / (t1 - t0)
         return (c1 - c0) / (t1 - t0), written / (t1 - t0)
 
     def type(self, data):
@@ -133,12 +142,14 @@ def main():
         print("start-up output up to the notice:      %6d bytes in %d frames"
               % (sum(map(len, first)), len(first)))
         cpu, rate = run.cpu_per_second(WINDOW)
-        print("notice waiting:             CPU %5.2f %%  %8.1f bytes/s" % (cpu * 100, rate))
+        print("notice waiting:             CPU %5.2f %%  %8.1f bytes/s  %6.1f wake-ups/s"
+              % (cpu * 100, rate, run.wakeups))
         lat = [run.latency(b" ")]
         run.wait_for("Hit any key to Exit")
         run.pump(0.5)
         cpu, rate = run.cpu_per_second(WINDOW)
-        print("still stick:                CPU %5.2f %%  %8.1f bytes/s" % (cpu * 100, rate))
+        print("still stick:                CPU %5.2f %%  %8.1f bytes/s  %6.1f wake-ups/s"
+              % (cpu * 100, rate, run.wakeups))
         mark = len(run.chunks)
         os.write(feed, js_event(16384, 0x02, 0))
         run.pump(0.3)
@@ -181,8 +192,8 @@ def main():
         mark = len(run.chunks)
         cpu, rate = run.cpu_per_second(WINDOW)
         n = len(frames(run.chunks[mark:]))
-        print("moving stick (demo):        CPU %5.2f %%  %8.1f bytes/s, %.1f frames/s"
-              % (cpu * 100, rate, n / WINDOW))
+        print("moving stick (demo):        CPU %5.2f %%  %8.1f bytes/s, %.1f frames/s  %6.1f wake-ups/s"
+              % (cpu * 100, rate, n / WINDOW, run.wakeups))
         run.end()
         print("(CPU from /proc in %d ms ticks over %.0f s windows)" % (1000 // TICK, WINDOW))
     finally:

@@ -144,6 +144,32 @@ $before
 --- after
 $after"
     ;;
+ascii)
+    # A locale whose character set is not UTF-8: the frame comes through the
+    # terminal's line-drawing set (double lines as single ones), the shade
+    # of the backdrop as its checkerboard, and the answer is the same.
+    {
+        printf 'cd %q\n' "$WORK/dir"
+        printf 'LC_ALL=C %q msgbox "Save changes?" "(Y)es (N)o" >%q 2>%q\n' "$RFD" "$WORK/out" "$WORK/err"
+        printf 'echo $? >%q\n' "$WORK/rc"
+        printf 'sleep 600\n'
+    } >"$WORK/run.sh"
+    S=ascii
+    tmux -L "$SOCK" new-session -d -s "$S" -x 80 -y 25 "bash $WORK/run.sh" || fail "tmux did not start"
+    wait_for "Save changes?"
+    # tmux keeps the line-drawing set as a mark on the cells (SO where it
+    # starts, in a capture with attributes) and the VT100 characters in them.
+    all=$(tmux -L "$SOCK" capture-pane -p -e -t "$S")
+    case $all in *$'\x0e'*) ;; *) fail "the line-drawing set was never selected" ;; esac
+    screen | sed -n 8p | grep -qF "lqqqqqqqqqqqqqqqqk" || fail "the frame's top edge is not drawn in lines"
+    screen | sed -n 9p | grep -qF "x Save changes?" || fail "the frame's side is not a line"
+    screen | sed -n 1p | grep -qF "aaaa" || fail "the backdrop is not the checkerboard"
+    printf '%s' "$all" | LC_ALL=C grep -q $'[\x80-\xff]' && fail "a byte above 0x7F reached the pane"
+    text n
+    wait_end 0
+    code=$(cat "$WORK/out")
+    [ $((code & 255)) = 110 ] || fail "answer $code is not an n"
+    ;;
 msgbox)
     # Answered by a key: the whole key code, whose low byte is the letter.
     start msgbox "Save changes?" "(Y)es (N)o"

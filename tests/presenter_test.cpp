@@ -286,6 +286,14 @@ TEST(Presenter, RunsAreRepeatedOrErasedAndBlanksAfterAClearAreNotWritten) {
     s.cells[11 * 80] = s.cells[11 * 80 + 1] = 0x3141;
     EXPECT_EQ(p.frame(s), "\x1b[12;1HAA");
 
+    // Reverse video does not carry over to erased cells: a bar of light
+    // grey blanks without colours is written out, or repeated.
+    Presenter mono(display_for("xterm", Palette::MONO));
+    Screen m = blank_screen();
+    mono.frame(m);
+    for (int i = 0; i < 80; ++i) m.cells[24 * 80 + i] = 0x7020;
+    EXPECT_EQ(mono.frame(m), "\x1b[25;1H\x1b[7m \x1b[79b");
+
     // Without bce a clear leaves the terminal's own background: every cell
     // of the first frame is written.
     Presenter plain(display_for("tmux-256color"));

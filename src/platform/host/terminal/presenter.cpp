@@ -328,8 +328,9 @@ bool Presenter::run(std::string& out, uint16_t cell, int row, int column, int n)
     uint8_t code = static_cast<uint8_t>(cell);
     const Emitted& e = state_;
     // Erasing leaves blanks in the current background where the terminal
-    // fills with it (bce), or where no colour is in force at all.
-    bool erase_fills = d_.caps.bce || (e.bg < 0 && !e.reverse);
+    // fills with it (bce), or where no colour is in force at all; never in
+    // reverse video.
+    bool erase_fills = !e.reverse && (d_.caps.bce || e.bg < 0);
     if (blank_glyph(code) && erase_fills) {
         if (column + n == Screen::kColumns && !d_.caps.el.empty() && static_cast<int>(d_.caps.el.size()) < n) {
             out += d_.caps.el;

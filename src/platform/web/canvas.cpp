@@ -1,0 +1,68 @@
+#include "platform/web/canvas.h"
+
+#include <emscripten.h>
+#include <string.h>
+
+#include <string>
+
+#include "platform/web/font.h"
+
+namespace web {
+
+namespace {
+
+EM_JS(void, canvas_put, (const uint8_t* pixels, int width, int height, int x, int y, int w, int h), {
+    const canvas = document.getElementById('screen');
+    if (!Module.rfContext) Module.rfContext = canvas.getContext('2d', { alpha: false });
+    const data = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+    Module.rfContext.putImageData(data, 0, 0, x, y, w, h);
+    if (!Module.rfFirstFrameMs) Module.rfFirstFrameMs = performance.now();
+    Module.rfFrames = (Module.rfFrames || 0) + 1;
+});
+
+EM_JS(void, canvas_text, (const char* text), {
+    document.getElementById('screen-text').textContent = UTF8ToString(text);
+});
+
+void append_utf8(std::string& out, uint32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | ch >> 6);
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | ch >> 12);
+        out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+}
+
+}  // namespace
+
+bool Canvas::show(const Screen& screen) {
+    Rect r = renderer_.frame(screen);
+    bool drew = !r.empty();
+    if (drew) {
+        canvas_put(renderer_.pixels(), kWidth, kHeight, r.x, r.y, r.width, r.height);
+        ++frames_;
+    }
+    // The text copy follows the characters only: colours, blinking and the
+    // cursors do not change it.
+    bool same = text_valid_;
+    for (int i = 0; same && i < kColumns * kRows; ++i)
+        same = (text_cells_[i] & 0xFF) == (screen.cells[i] & 0xFF);
+    if (same) return drew;
+    std::string text;
+    text.reserve(kColumns * kRows * 3 + kRows);
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column)
+            append_utf8(text, kUnicode[screen.cells[row * kColumns + column] & 0xFF]);
+        if (row + 1 < kRows) text += '\n';
+    }
+    canvas_text(text.c_str());
+    memcpy(text_cells_, screen.cells, sizeof text_cells_);
+    text_valid_ = true;
+    return true;
+}
+
+}  // namespace web

@@ -1,0 +1,38 @@
+#include "platform/web/files.h"
+
+#include <emscripten.h>
+#include <stdio.h>
+
+#include "platform/web/programs.h"
+
+namespace web {
+
+namespace {
+
+// Loads the stored folder; the save after each change is set up by
+// files.js, which sees every close, rename and delete.
+EM_ASYNC_JS(int, files_mount_and_load, (const char* folder_c), {
+    const folder = UTF8ToString(folder_c);
+    FS.mkdir(folder);
+    FS.mount(IDBFS, {}, folder);
+    Module.rfSuiteFolder = folder;
+    const failed = await new Promise(resolve => FS.syncfs(true, err => resolve(err ? 1 : 0)));
+    return failed;
+});
+
+}  // namespace
+
+void files_start() {
+    if (files_mount_and_load(kSuiteFolder) != 0) {
+        EM_ASM(console.warn("The browser's storage could not be read: files last for this visit only."));
+    }
+    for (int i = 0; i < kProgramCount; ++i) {
+        std::string path = std::string(kSuiteFolder) + "/" + kPrograms[i].file;
+        if (FILE* f = fopen(path.c_str(), "wb")) {
+            fputs("Compiled into the page.\r\n", f);
+            fclose(f);
+        }
+    }
+}
+
+}  // namespace web

@@ -1,0 +1,40 @@
+// The suite folder is saved to IndexedDB after every change: a file closed
+// after writing, a rename, a delete.  Saves run once the program yields to
+// the browser, one at a time; a change during a save asks for another.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  var saving = false, again = false;
+  function inFolder(path) {
+    var folder = Module.rfSuiteFolder;
+    return folder && typeof path === 'string' && (path === folder || path.indexOf(folder + '/') === 0);
+  }
+  function save() {
+    if (saving) { again = true; return; }
+    saving = true;
+    setTimeout(function () {
+      FS.syncfs(false, function (err) {
+        saving = false;
+        if (err) console.warn('The suite folder could not be saved:', err);
+        Module.rfSaves = (Module.rfSaves || 0) + 1;
+        if (again) { again = false; save(); }
+      });
+    }, 0);
+  }
+  var close = FS.close, rename = FS.rename, unlink = FS.unlink;
+  FS.close = function (stream) {
+    var wrote = stream && (stream.flags & 3) !== 0 && inFolder(stream.path);
+    var result = close.apply(this, arguments);
+    if (wrote) save();
+    return result;
+  };
+  FS.rename = function (from, to) {
+    var result = rename.apply(this, arguments);
+    if (inFolder(from) || inFolder(to)) save();
+    return result;
+  };
+  FS.unlink = function (path) {
+    var result = unlink.apply(this, arguments);
+    if (inFolder(path)) save();
+    return result;
+  };
+});

@@ -1,0 +1,126 @@
+#include "platform/web/frontend.h"
+
+#include <emscripten.h>
+#include <math.h>
+
+#include "platform/web/programs.h"
+
+namespace web {
+
+namespace {
+
+// Resolves after `ms` or as soon as wake_now() is called, whichever is first.
+EM_ASYNC_JS(void, wait_for_wake, (double ms), {
+    await new Promise(resolve => {
+        const done = () => { clearTimeout(timer); Module.rfWake = null; resolve(); };
+        const timer = setTimeout(done, ms);
+        Module.rfWake = done;
+    });
+});
+
+void wake_now() {
+    EM_ASM({ if (Module.rfWake) Module.rfWake(); });
+}
+
+}  // namespace
+
+void BrowserFrontend::start() {
+    m_.frontend = this;
+    input_.start(wake_now);
+    gamepad_.update(m_.port, emscripten_get_now());
+    present(true);
+}
+
+void BrowserFrontend::compose(Screen& s, double now) const {
+    const uint8_t* page = m_.video.bytes();
+    for (int i = 0; i < kColumns * kRows; ++i) s.cells[i] = static_cast<uint16_t>(page[2 * i] | page[2 * i + 1] << 8);
+    if (m_.mouse.cursor_shown()) {
+        int column = m_.mouse.x() / 8, row = m_.mouse.y() / 8;
+        if (column >= 0 && column < kColumns && row >= 0 && row < kRows) {
+            uint16_t& cell = s.cells[row * kColumns + column];
+            cell = static_cast<uint16_t>((cell & 0x77FF) ^ 0x7700);  // the driver's text cursor
+        }
+    }
+    s.cursor_column = m_.cursor_column - 1;
+    s.cursor_row = m_.cursor_row - 1;
+    s.cursor_blink_on = static_cast<long long>(now / kCursorBlinkMs) % 2 == 0;
+    s.text_blink_on = static_cast<long long>(now / kTextBlinkMs) % 2 == 0;
+}
+
+void BrowserFrontend::present(bool force) {
+    double now = emscripten_get_now();
+    if (!force && now - last_frame_ms_ < kFrameMs) {
+        held_back_ = true;
+        return;
+    }
+    Screen s;
+    compose(s, now);
+    held_back_ = false;
+    if (canvas_.show(s)) last_frame_ms_ = now;  // draws only what looks different
+}
+
+double BrowserFrontend::next_due(double now) const {
+    if (held_back_) return last_frame_ms_ + kFrameMs;
+    // The cursor always blinks; blinking text changes with it every other
+    // time, so the cursor's clock is the one to follow.
+    return (floor(now / kCursorBlinkMs) + 1) * kCursorBlinkMs;
+}
+
+void BrowserFrontend::idle(double ms) {
+    double now = emscripten_get_now();
+    double due = next_due(now) - now;
+    if (due < ms) ms = due;
+    if (ms < 0) ms = 0;
+    wait_for_wake(ms);
+}
+
+void BrowserFrontend::poll(Poll what) {
+    bool arrived = input_.apply(m_, what == POLL_MOUSE);
+    if (!arrived && m_.keyboard.empty()) {
+        if (++empty_polls_ >= kIdlePolls) {
+            // Spinning on input that is not there: let the browser run until
+            // some comes or the screen needs drawing.
+            present();
+            idle(1000);
+            arrived = input_.apply(m_, what == POLL_MOUSE);
+        }
+    }
+    if (arrived) empty_polls_ = 0;
+    present();
+}
+
+void BrowserFrontend::wait_for_key() {
+    present();
+    idle(1000);
+    input_.apply(m_, false);
+}
+
+void BrowserFrontend::delay(uint16_t ms) {
+    empty_polls_ = 0;
+    double end = emscripten_get_now() + ms;
+    present();
+    for (;;) {
+        double now = emscripten_get_now();
+        if (now >= end) break;
+        idle(end - now);
+        input_.apply(m_, false);
+        present();
+    }
+}
+
+int16_t BrowserFrontend::run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) {
+    const Program* p = program_at(host_path);
+    if (p == nullptr) return -1;  // a file, but not a program of the page
+    empty_polls_ = 0;
+    present(true);
+    if (mode == RUN_REPLACE) replace_with(p->entry, args);
+    return static_cast<int16_t>(run_to_end(p->entry, args));
+}
+
+void BrowserFrontend::note(const host::Record& r) {
+    // The port is looked at when the program fires it, just before it counts.
+    if (r.kind == host::Record::PORT_OUT && r.port == host::GamePort::kPort)
+        gamepad_.update(m_.port, emscripten_get_now());
+}
+
+}  // namespace web

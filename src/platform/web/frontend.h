@@ -1,0 +1,61 @@
+// The browser front end of the emulated PC: the canvas, the page's keys and
+// mouse, the Gamepad API, and waits that give the browser its turn.
+//
+// The page runs the programs on the browser's one thread, so every wait
+// yields (asyncify turns the program's stack into a paused call): a timed
+// wait for delay_ms, and, once a program has polled a few times without
+// anything arriving, a wait that ends at the next input event or when the
+// screen must be drawn again (a blink, a frame held back).  An idle program
+// thus costs a few wake-ups a second.  The screen is drawn at most 60 times
+// a second and only when something shown changed.
+#ifndef WEB_FRONTEND_H
+#define WEB_FRONTEND_H
+
+#include "platform/host/machine.h"
+#include "platform/web/canvas.h"
+#include "platform/web/gamepad.h"
+#include "platform/web/input.h"
+
+namespace web {
+
+class BrowserFrontend : public host::Frontend {
+public:
+    static constexpr int kIdlePolls = 8;
+    static constexpr double kFrameMs = 1000.0 / 60;
+    // The VGA's blink: the cursor changes every 8 frames of 70 Hz, blinking
+    // text every 16.
+    static constexpr double kCursorBlinkMs = 8 * 1000.0 / 70;
+    static constexpr double kTextBlinkMs = 16 * 1000.0 / 70;
+
+    explicit BrowserFrontend(host::Machine& machine) : m_(machine) {}
+    void start();
+    // Draws the screen now if anything changed.
+    void present_now() { present(true); }
+
+    void poll(Poll what) override;
+    void wait_for_key() override;
+    void delay(uint16_t ms) override;
+    int16_t run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) override;
+    void note(const host::Record& record) override;
+
+private:
+    // Waits until input arrives, `ms` pass, or the screen is due.
+    void idle(double ms);
+    void present(bool force = false);
+    void compose(Screen& s, double now) const;
+    // When the screen must next be drawn without any change by the program:
+    // a frame held back, or the next blink; 0 when never.
+    double next_due(double now) const;
+
+    host::Machine& m_;
+    Canvas canvas_;
+    Input input_;
+    Gamepad gamepad_;
+    int empty_polls_ = 0;
+    double last_frame_ms_ = -1e9;
+    bool held_back_ = false;  // a change not yet drawn because of the frame rate
+};
+
+}  // namespace web
+
+#endif

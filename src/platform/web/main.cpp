@@ -1,0 +1,48 @@
+// Program entry in the page: the emulated PC on the canvas, its C:\ the
+// suite folder, and the page's start program run from there.
+#include <emscripten.h>
+
+#include "platform/host/machine.h"
+#include "platform/platform.h"
+#include "platform/web/files.h"
+#include "platform/web/frontend.h"
+#include "platform/web/programs.h"
+
+namespace {
+
+web::BrowserFrontend* g_frontend = nullptr;
+
+// Readies the machine once: the first frame, then the stored files.
+void start_machine() {
+    if (g_frontend) return;
+    host::Machine& m = host::machine();
+    m.dos.root = web::kSuiteFolder;
+    m.dos.cwd = web::kSuiteFolder;
+    m.mouse.installed = true;
+    static web::BrowserFrontend frontend(m);
+    g_frontend = &frontend;
+    frontend.start();
+    web::files_start();
+}
+
+}  // namespace
+
+int16_t pc_can_ask(void) { return 1; }
+
+int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv) {
+    start_machine();
+    std::vector<std::string> args(argv, argv + argc);
+    int status = web::run_to_end(entry, args);
+    g_frontend->present_now();
+    return status;
+}
+
+int main() {
+    const web::Program& first = web::kPrograms[0];
+    std::string name = first.file;
+    std::string token = RF_LAUNCH_TOKEN;
+    char* argv[] = {&name[0], &token[0], nullptr};
+    int status = pc_start(first.entry, 2, argv);
+    EM_ASM({ if (Module.rfEnded) Module.rfEnded($0); }, status);
+    return status;
+}

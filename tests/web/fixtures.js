@@ -1,0 +1,98 @@
+// What every page test shares: a static server on 127.0.0.1 for the built
+// page, started on a free port for each test file and stopped after it; a
+// stand-in gamepad; and reading the screen as text and as pixels.
+const base = require('@playwright/test');
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+
+const siteDir = path.resolve(process.env.RF_WEB_DIR || path.join(__dirname, '..', '..', 'build', 'web'));
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const name = url.pathname === '/' ? 'index.html' : decodeURIComponent(url.pathname.slice(1));
+    const file = path.join(dir, name);
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
+// A pad for navigator.getGamepads(), set from the test through window.rfPad.
+function fakePadScript() {
+  const pad = {
+    id: 'Test pad (stand-in)', index: 0, connected: false, mapping: 'standard', timestamp: 0,
+    axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 16 }, () => ({ pressed: false, touched: false, value: 0 })),
+  };
+  window.rfPad = {
+    plug() { pad.connected = true; pad.timestamp = performance.now(); },
+    unplug() { pad.connected = false; },
+    set(x, y, held) {
+      pad.axes[0] = x;
+      pad.axes[1] = y;
+      pad.buttons.forEach((b, i) => { b.pressed = held.includes(i); b.value = b.pressed ? 1 : 0; });
+      pad.timestamp = performance.now();
+    },
+  };
+  navigator.getGamepads = () => [pad.connected ? pad : null, null, null, null];
+}
+
+const test = base.test.extend({
+  site: [async ({}, use) => {
+    const server = await serve(siteDir);
+    await use(`http://127.0.0.1:${server.address().port}/`);
+    await new Promise(resolve => server.close(resolve));
+  }, { scope: 'worker' }],
+  page: async ({ page }, use) => {
+    await page.addInitScript(fakePadScript);
+    const errors = [];
+    page.on('pageerror', e => errors.push(e.message));
+    await use(page);
+    base.expect(errors, 'errors thrown in the page').toEqual([]);
+  },
+});
+
+// The 25 rows of the screen as the page's text copy holds them.
+async function screenRows(page) {
+  const text = await page.locator('#screen-text').textContent();
+  return text.split('\n');
+}
+
+// Waits until the screen's text copy passes `check` (a function of the rows).
+async function waitForScreen(page, check, message) {
+  await base.expect.poll(async () => check(await screenRows(page)), { message, timeout: 10000 }).toBeTruthy();
+}
+
+// The colours of the given cells' pixel (x, y inside the cell) as 0xRRGGBB,
+// read from a screenshot of the canvas decoded inside the page.
+async function cellColours(page, points) {
+  const png = await page.locator('#screen').screenshot({ scale: 'css' });
+  const box = await page.locator('#screen').boundingBox();
+  return page.evaluate(async ({ data, points, width, height }) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const sx = img.width / 640, sy = img.height / 400;
+    return points.map(([column, row, x, y]) => {
+      const px = Math.floor((column * 8 + x + 0.5) * sx), py = Math.floor((row * 16 + y + 0.5) * sy);
+      const d = g.getImageData(px, py, 1, 1).data;
+      return (d[0] << 16) | (d[1] << 8) | d[2];
+    });
+  }, { data: png.toString('base64'), points, width: box.width, height: box.height });
+}
+
+module.exports = { test, expect: base.expect, screenRows, waitForScreen, cellColours };

@@ -74,12 +74,12 @@ async function waitForScreen(page, check, message) {
   await base.expect.poll(async () => check(await screenRows(page)), { message, timeout: 10000 }).toBeTruthy();
 }
 
-// The colours of the given cells' pixel (x, y inside the cell) as 0xRRGGBB,
-// read from a screenshot of the canvas decoded inside the page.
-async function cellColours(page, points) {
+// The colours each of the given cells ([column, row]) shows, as a sorted
+// list of distinct 0xRRGGBB values, read from a screenshot of the canvas
+// decoded inside the page.
+async function cellColours(page, cells) {
   const png = await page.locator('#screen').screenshot({ scale: 'css' });
-  const box = await page.locator('#screen').boundingBox();
-  return page.evaluate(async ({ data, points, width, height }) => {
+  return page.evaluate(async ({ data, cells }) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + data;
     await img.decode();
@@ -87,12 +87,16 @@ async function cellColours(page, points) {
     const g = c.getContext('2d');
     g.drawImage(img, 0, 0);
     const sx = img.width / 640, sy = img.height / 400;
-    return points.map(([column, row, x, y]) => {
-      const px = Math.floor((column * 8 + x + 0.5) * sx), py = Math.floor((row * 16 + y + 0.5) * sy);
-      const d = g.getImageData(px, py, 1, 1).data;
-      return (d[0] << 16) | (d[1] << 8) | d[2];
+    return cells.map(([column, row]) => {
+      const seen = new Set();
+      for (let y = 0; y < 16; ++y)
+        for (let x = 0; x < 8; ++x) {
+          const d = g.getImageData(Math.floor((column * 8 + x + 0.5) * sx), Math.floor((row * 16 + y + 0.5) * sy), 1, 1).data;
+          seen.add((d[0] << 16) | (d[1] << 8) | d[2]);
+        }
+      return [...seen].sort((a, b) => a - b);
     });
-  }, { data: png.toString('base64'), points, width: box.width, height: box.height });
+  }, { data: png.toString('base64'), cells });
 }
 
 module.exports = { test, expect: base.expect, screenRows, waitForScreen, cellColours };

@@ -43,6 +43,7 @@ int main() {
     std::string token = RF_LAUNCH_TOKEN;
     char* argv[] = {&name[0], &token[0], nullptr};
     int status = pc_start(first.entry, 2, argv);
-    EM_ASM({ if (Module.rfEnded) Module.rfEnded($0); }, status);
+    // As DOS reports it: the low byte.
+    EM_ASM({ if (Module.rfEnded) Module.rfEnded($0); }, status & 0xFF);
     return status;
 }

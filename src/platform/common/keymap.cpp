@@ -20,7 +20,13 @@ const uint8_t kPrintableScan[95] = {
     0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
 };
 
+// F1 to F10 follow each other; F11 and F12 came later and lie elsewhere.
+const uint16_t kFunctionKeys[12] = {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000,
+                                    0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600};
+
 }  // namespace
+
+uint16_t key_for_function(int number) { return number >= 1 && number <= 12 ? kFunctionKeys[number - 1] : 0; }
 
 uint8_t scan_for_letter(uint8_t letter) {
     if (letter >= 'a' && letter <= 'z') return kPrintableScan['a' - 0x20 + (letter - 'a')];

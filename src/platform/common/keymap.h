@@ -14,5 +14,9 @@ uint16_t key_for_char(uint8_t character);
 // The scan code of the key that carries a letter (a-z, either case), 0 for
 // anything else; Alt+letter is this scan code with character 0.
 uint8_t scan_for_letter(uint8_t letter);
+// Shift+Tab: the Tab key's scan code with no character.
+enum : uint16_t { KEY_SHIFT_TAB = 0x0F00 };
+// The key code of function key F`number` (1 to 12), 0 for any other number.
+uint16_t key_for_function(int number);
 
 #endif

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/web/font.h"
+#include "platform/common/cp437.h"
 
 namespace web {
 
@@ -23,19 +23,6 @@ EM_JS(void, canvas_put, (const uint8_t* pixels, int width, int height, int x, in
 EM_JS(void, canvas_text, (const char* text), {
     document.getElementById('screen-text').textContent = UTF8ToString(text);
 });
-
-void append_utf8(std::string& out, uint32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | ch >> 6);
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | ch >> 12);
-        out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -56,7 +43,7 @@ bool Canvas::show(const Screen& screen) {
     text.reserve(kColumns * kRows * 3 + kRows);
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column)
-            append_utf8(text, kUnicode[screen.cells[row * kColumns + column] & 0xFF]);
+            append_utf8(text, cp437_to_unicode(static_cast<uint8_t>(screen.cells[row * kColumns + column])));
         if (row + 1 < kRows) text += '\n';
     }
     canvas_text(text.c_str());

@@ -2,8 +2,9 @@
 
 #include <string.h>
 
-#include "platform/host/keyboard.h"
-#include "platform/web/font.h"
+#include "platform/codes.h"
+#include "platform/common/cp437.h"
+#include "platform/common/keymap.h"
 
 namespace web {
 
@@ -15,15 +16,12 @@ struct Named {
 };
 
 const Named kNamed[] = {
-    {"Enter", host::KEY_ENTER},     {"Escape", host::KEY_ESC},    {"Backspace", host::KEY_BACKSPACE},
-    {"ArrowUp", host::KEY_UP},      {"ArrowDown", host::KEY_DOWN}, {"ArrowLeft", host::KEY_LEFT},
-    {"ArrowRight", host::KEY_RIGHT}, {"Home", host::KEY_HOME},     {"End", host::KEY_END},
-    {"PageUp", host::KEY_PGUP},     {"PageDown", host::KEY_PGDN},  {"Insert", host::KEY_INS},
-    {"Delete", host::KEY_DEL},
+    {"Enter", KEY_ENTER},     {"Escape", KEY_ESC},    {"Backspace", KEY_BACKSPACE},
+    {"ArrowUp", KEY_UP},      {"ArrowDown", KEY_DOWN}, {"ArrowLeft", KEY_LEFT},
+    {"ArrowRight", KEY_RIGHT}, {"Home", KEY_HOME},     {"End", KEY_END},
+    {"PageUp", KEY_PGUP},     {"PageDown", KEY_PGDN},  {"Insert", KEY_INS},
+    {"Delete", KEY_DEL},
 };
-
-constexpr uint16_t kFunctionKeys[12] = {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000,
-                                        0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600};
 
 // The one character a `key` of a single character holds, or -1.
 long single_character(const char* s) {
@@ -48,30 +46,29 @@ long single_character(const char* s) {
 uint16_t key_code_for(const char* key, bool shift, bool ctrl, bool alt) {
     for (const Named& n : kNamed)
         if (strcmp(key, n.name) == 0) return n.code;
-    if (strcmp(key, "Tab") == 0) return shift ? 0x0F00 : host::KEY_TAB;
+    if (strcmp(key, "Tab") == 0) return shift ? KEY_SHIFT_TAB : KEY_TAB;
     if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
         int n = key[1] - '0';
         if (key[2] >= '0' && key[2] <= '9' && key[3] == 0) n = n * 10 + (key[2] - '0');
         else if (key[2] != 0) n = 0;
-        if (n >= 1 && n <= 12) return kFunctionKeys[n - 1];
+        if (uint16_t code = key_for_function(n)) return code;
     }
     long ch = single_character(key);
     if (ch < 0) return 0;  // a named key we have no code for
     if (ch < 0x80) {
         uint8_t c = static_cast<uint8_t>(ch);
         if (alt) {
-            uint8_t scan = host::scan_for_letter(c);
+            uint8_t scan = scan_for_letter(c);
             return static_cast<uint16_t>(scan << 8);
         }
         if (ctrl) {
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return host::key_for_char(c & 0x1F);
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return key_for_char(c & 0x1F);
             return 0;
         }
-        return host::key_for_char(c);
+        return key_for_char(c);
     }
-    for (int code = 0x80; code < 0x100; ++code)
-        if (kUnicode[code] == ch) return static_cast<uint16_t>(code);  // no key of its own: scan code 0
-    return 0;
+    int code = unicode_to_cp437(static_cast<char32_t>(ch));
+    return code < 0 ? 0 : static_cast<uint16_t>(code);  // no key of its own: scan code 0
 }
 
 }  // namespace web

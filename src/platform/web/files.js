@@ -20,6 +20,8 @@ Module['preRun'].push(function () {
       });
     }, 0);
   }
+  // Whether a save is under way or asked for (for the page's tests).
+  Module.rfSavePending = function () { return saving || again; };
   var close = FS.close, rename = FS.rename, unlink = FS.unlink;
   FS.close = function (stream) {
     var wrote = stream && (stream.flags & 3) !== 0 && inFolder(stream.path);

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <math.h>
 
+#include "platform/codes.h"
 #include "platform/web/programs.h"
 
 namespace web {
@@ -117,10 +118,10 @@ int16_t BrowserFrontend::run(int16_t mode, const std::string& host_path, const s
     return static_cast<int16_t>(run_to_end(p->entry, args));
 }
 
-void BrowserFrontend::note(const host::Record& r) {
-    // The port is looked at when the program fires it, just before it counts.
-    if (r.kind == host::Record::PORT_OUT && r.port == host::GamePort::kPort)
-        gamepad_.update(m_.port, emscripten_get_now());
+void BrowserFrontend::on_port_out(uint16_t port, uint8_t) {
+    // The pad is looked at when the program fires the port, just before it
+    // counts.
+    if (port == GAME_PORT) gamepad_.update(m_.port, emscripten_get_now());
 }
 
 }  // namespace web

@@ -11,7 +11,7 @@
 #ifndef WEB_FRONTEND_H
 #define WEB_FRONTEND_H
 
-#include "platform/host/machine.h"
+#include "platform/host/pc/machine.h"
 #include "platform/web/canvas.h"
 #include "platform/web/gamepad.h"
 #include "platform/web/input.h"
@@ -36,7 +36,7 @@ public:
     void wait_for_key() override;
     void delay(uint16_t ms) override;
     int16_t run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) override;
-    void note(const host::Record& record) override;
+    void on_port_out(uint16_t port, uint8_t value) override;
 
 private:
     // Waits until input arrives, `ms` pass, or the screen is due.

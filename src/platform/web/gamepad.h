@@ -9,8 +9,8 @@
 #ifndef WEB_GAMEPAD_H
 #define WEB_GAMEPAD_H
 
-#include "platform/host/game_port.h"
-#include "platform/host/stick_demo.h"
+#include "platform/host/pc/game_port.h"
+#include "platform/host/sticks/stick_demo.h"
 
 namespace web {
 

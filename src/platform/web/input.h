@@ -10,7 +10,7 @@
 
 #include <deque>
 
-#include "platform/host/machine.h"
+#include "platform/host/pc/machine.h"
 
 namespace web {
 

@@ -1,8 +1,8 @@
 // Program entry in the page: the emulated PC on the canvas, its C:\ the
-// suite folder, and the page's start program run from there.
+// suite folder, and the shell started there.
 #include <emscripten.h>
 
-#include "platform/host/machine.h"
+#include "platform/host/pc/machine.h"
 #include "platform/platform.h"
 #include "platform/web/files.h"
 #include "platform/web/frontend.h"
@@ -16,8 +16,8 @@ web::BrowserFrontend* g_frontend = nullptr;
 void start_machine() {
     if (g_frontend) return;
     host::Machine& m = host::machine();
-    m.dos.root = web::kSuiteFolder;
-    m.dos.cwd = web::kSuiteFolder;
+    m.files.root = web::kSuiteFolder;
+    m.files.cwd = web::kSuiteFolder;
     m.mouse.installed = true;
     static web::BrowserFrontend frontend(m);
     g_frontend = &frontend;
@@ -38,11 +38,11 @@ int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv) {
 }
 
 int main() {
+    // The shell, started as from a DOS prompt.
     const web::Program& first = web::kPrograms[0];
     std::string name = first.file;
-    std::string token = RF_LAUNCH_TOKEN;
-    char* argv[] = {&name[0], &token[0], nullptr};
-    int status = pc_start(first.entry, 2, argv);
+    char* argv[] = {&name[0], nullptr};
+    int status = pc_start(first.entry, 1, argv);
     // As DOS reports it: the low byte.
     EM_ASM({ if (Module.rfEnded) Module.rfEnded($0); }, status & 0xFF);
     return status;

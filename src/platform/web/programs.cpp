@@ -3,12 +3,16 @@
 #include <setjmp.h>
 #include <strings.h>
 
+#include "joysetup/joysetup.h"
 #include "joytest/joytest.h"
+#include "rf/rf.h"
 
 namespace web {
 
 const Program kPrograms[] = {
+    {"RF.EXE", shell_main},
     {"JOYTEST.EXE", joytest_main},
+    {"JOYSETUP.EXE", setup_main},
 };
 const int kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
 

@@ -2,7 +2,7 @@
 // only what changed; and the pointer and the pad as the machine sees them.
 #include <gtest/gtest.h>
 
-#include "platform/host/machine.h"
+#include "platform/host/pc/machine.h"
 #include "platform/web/font.h"
 #include "platform/web/gamepad.h"
 #include "platform/web/input.h"
@@ -46,8 +46,6 @@ TEST(PageScreen, FontHasEveryGlyphOfTheCodePage) {
         EXPECT_NE(set, 0) << "glyph " << ch;
     }
     for (int y = 0; y < 16; ++y) EXPECT_EQ(web::kFont[0xDB][y], 0xFF);
-    EXPECT_EQ(web::kUnicode[0xC9], 0x2554);  // ╔
-    EXPECT_EQ(web::kUnicode[0x01], 0x263A);  // ☺
 }
 
 TEST(PageScreen, CellsTakeTheAttributesColours) {

@@ -21,9 +21,6 @@ uint16_t mouse_buttons_after(const InputEvent& e, uint16_t before) {
 
 namespace {
 
-constexpr uint16_t kFunctionKeys[12] = {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000,
-                                        0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600};
-
 bool key(InputEvent& e, uint16_t code) {
     if (code == 0) return false;
     e = InputEvent{};
@@ -41,11 +38,11 @@ uint16_t letter_key(int final) {
     case 'D': return KEY_LEFT;
     case 'H': return KEY_HOME;
     case 'F': return KEY_END;
-    case 'P': return kFunctionKeys[0];
-    case 'Q': return kFunctionKeys[1];
-    case 'R': return kFunctionKeys[2];
-    case 'S': return kFunctionKeys[3];
-    case 'Z': return 0x0F00;  // Shift+Tab
+    case 'P': return key_for_function(1);
+    case 'Q': return key_for_function(2);
+    case 'R': return key_for_function(3);
+    case 'S': return key_for_function(4);
+    case 'Z': return KEY_SHIFT_TAB;
     default: return 0;
     }
 }
@@ -59,9 +56,9 @@ uint16_t tilde_key(int n) {
     case 4: case 8: return KEY_END;
     case 5: return KEY_PGUP;
     case 6: return KEY_PGDN;
-    case 11: case 12: case 13: case 14: case 15: return kFunctionKeys[n - 11];
-    case 17: case 18: case 19: case 20: case 21: return kFunctionKeys[n - 12];
-    case 23: case 24: return kFunctionKeys[n - 13];
+    case 11: case 12: case 13: case 14: case 15: return key_for_function(n - 10);
+    case 17: case 18: case 19: case 20: case 21: return key_for_function(n - 11);
+    case 23: case 24: return key_for_function(n - 12);
     default: return 0;
     }
 }

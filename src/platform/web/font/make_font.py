@@ -1,6 +1,5 @@
 #!/usr/bin/env python3
-"""Builds the page's 8x16 code page 437 font from PC screen fonts, and the
-Unicode character of each code.
+"""Builds the page's 8x16 code page 437 font from PC screen fonts.
 
     make_font.py OUT.cpp PRIMARY.psf[.gz] [MORE.psf[.gz] ...]
 
@@ -56,10 +55,6 @@ def main(argv):
         f.write("const uint8_t kFont[256][16] = {\n")
         for code, g in enumerate(rows):
             f.write("    {" + ", ".join(f"0x{b:02X}" for b in g) + f"}},  // 0x{code:02X}\n")
-        f.write("};\n\n")
-        f.write("const uint16_t kUnicode[256] = {\n")
-        for i in range(0, 256, 8):
-            f.write("    " + " ".join(f"0x{ord(c):04X}," for c in psf.CP437[i:i + 8]) + "\n")
         f.write("};\n\n}  // namespace web\n")
 
 

@@ -1,0 +1,174 @@
+// The suite in the page, as a person uses it: the shell's menu, the
+// joystick test with a pad, and a setup whose options file outlives a reload.
+const { test, expect, screenRows, waitForScreen, cellColours } = require('./fixtures');
+
+const YELLOW = 0xFFFF55, BLUE = 0x0000AA, LIGHT_CYAN = 0x55FFFF, CYAN = 0x00AAAA, WHITE = 0xFFFFFF,
+  GREY = 0xAAAAAA, BLACK = 0x000000;
+const pair = (a, b) => [a, b].sort((x, y) => x - y);
+
+const MENU = ' Joystick test';
+const inMenu = rows => rows[10].slice(28, 52) === MENU + ' '.repeat(24 - MENU.length) &&
+  rows[11].includes(' Joystick setup') && rows[12].includes(' Quit');
+const inTest = rows => rows[5].slice(20, 52) === 'Direction    Position   Buttons ';
+const dataNotice = rows => rows[9].includes('The joystick Data file is missing!');
+const count = (rows, axis) => rows[axis === 'X' ? 6 : 7].slice(33, 38);
+
+async function open(page, site, { demo = true } = {}) {
+  if (!demo) await page.addInitScript(() => localStorage.setItem('rf-demo-stick', 'off'));
+  await page.goto(site);
+  await waitForScreen(page, inMenu, 'the shell\'s menu');
+}
+
+// The menu row that is highlighted (the bar's bright white on grey), 0-based.
+async function highlighted(page) {
+  const colours = await cellColours(page, [[30, 10], [30, 11], [30, 12]]);
+  return colours.findIndex(c => JSON.stringify(c) === JSON.stringify(pair(WHITE, GREY)));
+}
+
+async function startTest(page) {
+  if (await highlighted(page) !== 0) await page.keyboard.press('ArrowUp');
+  await expect.poll(() => highlighted(page)).toBe(0);
+  await page.keyboard.press('Enter');
+}
+
+test('the shell\'s menu, with the setup first while there is no options file', async ({ page, site }) => {
+  await open(page, site);
+  const rows = await screenRows(page);
+  expect(rows[0].slice(0, 12)).toBe('  Rune-Forge');
+  expect(rows[8].slice(28, 38)).toBe(' Utilities');
+  expect(rows[24]).toContain('Up and Down choose, Enter starts, Esc quits');
+  expect(await highlighted(page)).toBe(1);
+  await page.keyboard.press('ArrowUp');
+  await expect.poll(() => highlighted(page)).toBe(0);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  await expect.poll(() => highlighted(page)).toBe(2);
+  // Quit: the shell ends, and the page says so.
+  await page.keyboard.press('Enter');
+  await expect(page.locator('#ended')).toContainText('status 0');
+});
+
+test('the test window\'s texts and colours, the readout following a pad, and a key back to the menu',
+  async ({ page, site }) => {
+    await open(page, site);
+    await startTest(page);
+    await waitForScreen(page, dataNotice, 'data notice');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, inTest, 'test window');
+    let rows = await screenRows(page);
+    expect(rows[4].slice(19, 53)).toBe('╔' + '═'.repeat(32) + '╗');
+    expect(rows[8].slice(33, 52)).toBe('Strange Directions?');
+    expect(rows[9].slice(20, 51)).toBe(' Use joystick setup to correct.');
+    expect(rows[10].slice(20, 52)).toBe('      Hit any key to Exit       ');
+
+    // The heading's 'D', the hint's 'S', a count label, the cyan bar's 'H', the
+    // frame's corner, the shadow beside and below the window, and the shell's
+    // backdrop beyond it (light grey shading on blue).
+    const colours = await cellColours(page, [[20, 5], [33, 8], [33, 6], [26, 10], [19, 4], [53, 8], [30, 12], [5, 20]]);
+    expect(colours).toEqual([
+      pair(YELLOW, BLUE), pair(YELLOW, BLUE), pair(LIGHT_CYAN, BLUE), pair(WHITE, CYAN), pair(YELLOW, BLUE),
+      pair(BLACK, GREY), pair(BLACK, GREY), pair(GREY, BLUE),
+    ]);
+
+    // A pad: full right, then up-left with button 1 held.
+    await page.evaluate(() => { window.rfPad.plug(); window.rfPad.set(1, 0, []); });
+    await waitForScreen(page, r => count(r, 'X') === 'X:500' && count(r, 'Y') === 'Y:250' && r[7][28] === '>',
+      'full right');
+    await expect(page.locator('#pad-status')).toHaveText('Gamepad: Test pad (stand-in)');
+    await expect(page.locator('#demo')).toBeHidden();
+    rows = await screenRows(page);
+    expect(rows[6].slice(44, 50)).toBe('1:Up  ');
+    expect(rows[7].slice(44, 50)).toBe('2:Up  ');
+
+    await page.evaluate(() => window.rfPad.set(-1, -1, [0]));
+    await waitForScreen(page, r => count(r, 'X') === 'X:  0' && count(r, 'Y') === 'Y:  0' &&
+      r[6].slice(20, 22) === '┌─' && r[6].slice(44, 50) === '1:Down', 'up-left, button 1');
+    rows = await screenRows(page);
+    expect(rows[7].slice(44, 50)).toBe('2:Up  ');
+    expect(rows[7][28]).toBe(' ');  // the mark of full right is gone
+
+    // Pulled out: the demo stick stands in while switched on; switched off,
+    // the port reads empty.
+    await page.evaluate(() => window.rfPad.unplug());
+    await expect(page.locator('#pad-status')).toHaveText('No gamepad connected');
+    await expect(page.locator('#demo')).toBeVisible();
+    await page.locator('#demo-stick').uncheck();
+    await waitForScreen(page, r => count(r, 'X') === 'X: -1' && count(r, 'Y') === 'Y: -1' &&
+      r[6].slice(44, 50) === '1:Down' && r[7].slice(44, 50) === '2:Down', 'no stick on the port');
+
+    // Any key ends the test; the shell comes back on the test's item.
+    await page.keyboard.press('ArrowLeft');
+    await waitForScreen(page, inMenu, 'the menu again');
+    expect(await highlighted(page)).toBe(0);
+  });
+
+test('the demo stick moves the readout while no pad is connected', async ({ page, site }) => {
+  await open(page, site);
+  await startTest(page);
+  await waitForScreen(page, dataNotice);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, inTest);
+  const seen = new Set();
+  await expect.poll(async () => {
+    const r = await screenRows(page);
+    seen.add(count(r, 'X') + count(r, 'Y'));
+    return seen.size;
+  }, { timeout: 10000 }).toBeGreaterThan(3);
+});
+
+test('without a pad or the demo stick the no-port notice shows, then the shell', async ({ page, site }) => {
+  await open(page, site, { demo: false });
+  await startTest(page);
+  await waitForScreen(page, rows => rows[9].includes('This machine does not have a game port installed!'));
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, inMenu, 'the menu again');
+});
+
+test('a setup run, its options file kept over a reload', async ({ page, site }) => {
+  await open(page, site);
+  await page.evaluate(() => { window.rfPad.plug(); window.rfPad.set(0, 0, []); });
+  expect(await highlighted(page)).toBe(1);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, r => r.some(l => l.includes('Step 1 of 3')), 'setup, step 1');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, r => r.some(l => l.includes('Step 2 of 3')), 'step 2');
+  for (const [x, y] of [[-1, -1], [1, 1], [0, 0]]) {
+    await page.evaluate(([x, y]) => window.rfPad.set(x, y, []), [x, y]);
+    await page.waitForTimeout(150);
+  }
+  await waitForScreen(page, r => r.some(l => l.includes('lowest   0   highest 500')), 'the whole range');
+  // Button 1 on the pad, pressed and let go, takes the range.
+  await page.evaluate(() => window.rfPad.set(0, 0, [0]));
+  await page.waitForTimeout(200);
+  await page.evaluate(() => window.rfPad.set(0, 0, []));
+  await waitForScreen(page, r => r.some(l => l.includes('Step 3 of 3')), 'step 3');
+  // "(Y)es" answered with a click on its Y.
+  const rows = await screenRows(page);
+  const row = rows.findIndex(l => l.includes('(Y)es'));
+  const column = rows[row].indexOf('(Y)es') + 1;
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.click(box.x + (column + 0.5) * box.width / 80, box.y + (row + 0.5) * box.height / 25);
+  await waitForScreen(page, inMenu, 'back in the menu');
+  expect(await highlighted(page)).toBe(0);
+  await page.waitForFunction(() => Module.rfSaves > 0 && !Module.rfSavePending());
+
+  await page.reload();
+  await waitForScreen(page, inMenu, 'the menu after the reload');
+  expect(await highlighted(page)).toBe(0);  // the options file is there: the test first
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, inTest, 'the test, with no data notice');
+});
+
+test('the shell and the test replace each other again and again', async ({ page, site }) => {
+  await open(page, site);
+  for (let i = 0; i < 6; ++i) {
+    await startTest(page);
+    await waitForScreen(page, r => dataNotice(r) || inTest(r));
+    if (dataNotice(await screenRows(page))) {
+      await page.keyboard.press('Enter');
+      await waitForScreen(page, inTest);
+    }
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, inMenu);
+  }
+});

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the host build (whose ctest also builds the
 # dos preset and runs the DOS program in DOSBox), the unit tests once more in
-# one shuffled process, a short fuzzing run of the dialogs, then the
-# sanitizer build.
+# one shuffled process, the web page in headless Chromium, a short fuzzing
+# run of the dialogs, then the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -14,5 +14,11 @@ cmake --workflow --preset default
 seed=$((RANDOM % 99999 + 1))
 echo "rf_tests shuffled with seed $seed"
 build/default/tests/rf_tests --gtest_shuffle --gtest_random_seed=$seed --gtest_repeat=3 --gtest_brief=1
+# The web page: emscripten, the console fonts its glyphs come from, Chromium,
+# and node with npm for Playwright (node may come from elsewhere than Debian).
+need_packages emscripten console-setup-linux chromium
+command -v node >/dev/null || need_packages nodejs
+command -v npm >/dev/null || need_packages npm
+cmake --workflow --preset web
 scripts/fuzz.sh 30
 cmake --workflow --preset asan

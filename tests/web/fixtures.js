@@ -2,31 +2,10 @@
 // page, started on a free port for each test file and stopped after it; a
 // stand-in gamepad; and reading the screen as text and as pixels.
 const base = require('@playwright/test');
-const http = require('http');
-const fs = require('fs');
+const { serve } = require('./server');
 const path = require('path');
 
 const siteDir = path.resolve(process.env.RF_WEB_DIR || path.join(__dirname, '..', '..', 'build', 'web'));
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    const name = url.pathname === '/' ? 'index.html' : decodeURIComponent(url.pathname.slice(1));
-    const file = path.join(dir, name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
 
 // A pad for navigator.getGamepads(), set from the test through window.rfPad.
 function fakePadScript() {
@@ -63,10 +42,13 @@ const test = base.test.extend({
   },
 });
 
-// The 25 rows of the screen as the page's text copy holds them.
+// The 25 rows of the screen as the page's text copy holds them (blank
+// before the first frame).
 async function screenRows(page) {
   const text = await page.locator('#screen-text').textContent();
-  return text.split('\n');
+  const rows = text.split('\n');
+  while (rows.length < 25) rows.push(' '.repeat(80));
+  return rows;
 }
 
 // Waits until the screen's text copy passes `check` (a function of the rows).

@@ -38,6 +38,14 @@ test('the shell\'s menu, with the setup first while there is no options file', a
   expect(rows[8].slice(28, 38)).toBe(' Utilities');
   expect(rows[24]).toContain('Up and Down choose, Enter starts, Esc quits');
   expect(await highlighted(page)).toBe(1);
+  // The hardware cursor, where the shell put it: the bottom right cell, in
+  // that cell's foreground (black on the grey bar).
+  const canvas = await page.locator('#screen').boundingBox();
+  const cursor = await page.locator('#cursor').boundingBox();
+  expect(Math.round((cursor.x - canvas.x) * 80 / canvas.width)).toBe(79);
+  expect(Math.round((cursor.y - canvas.y) * 400 / canvas.height)).toBe(24 * 16 + 14);
+  await expect(page.locator('#cursor')).toHaveCSS('background-color', 'rgb(0, 0, 0)');
+
   await page.keyboard.press('ArrowUp');
   await expect.poll(() => highlighted(page)).toBe(0);
   await page.keyboard.press('ArrowDown');
@@ -142,12 +150,18 @@ test('a setup run, its options file kept over a reload', async ({ page, site }) 
   await page.waitForTimeout(200);
   await page.evaluate(() => window.rfPad.set(0, 0, []));
   await waitForScreen(page, r => r.some(l => l.includes('Step 3 of 3')), 'step 3');
+  // The mouse pointer shows here: the driver's text cursor turns the blank
+  // cell under it from blue to brown.
+  const box = await page.locator('#screen').boundingBox();
+  const point = (column, row) => [box.x + (column + 0.5) * box.width / 80, box.y + (row + 0.5) * box.height / 25];
+  expect(await cellColours(page, [[60, 13]])).toEqual([[BLUE]]);
+  await page.mouse.move(...point(60, 13));
+  await expect.poll(() => cellColours(page, [[60, 13]])).toEqual([[0xAA5500]]);
   // "(Y)es" answered with a click on its Y.
   const rows = await screenRows(page);
   const row = rows.findIndex(l => l.includes('(Y)es'));
   const column = rows[row].indexOf('(Y)es') + 1;
-  const box = await page.locator('#screen').boundingBox();
-  await page.mouse.click(box.x + (column + 0.5) * box.width / 80, box.y + (row + 0.5) * box.height / 25);
+  await page.mouse.click(...point(column, row));
   await waitForScreen(page, inMenu, 'back in the menu');
   expect(await highlighted(page)).toBe(0);
   await page.waitForFunction(() => Module.rfSaves > 0 && !Module.rfSavePending());

@@ -20,6 +20,19 @@ EM_JS(void, canvas_put, (const uint8_t* pixels, int width, int height, int x, in
     Module.rfFrames = (Module.rfFrames || 0) + 1;
 });
 
+EM_JS(void, canvas_cursor, (int column, int row, int rgb), {
+    const cursor = document.getElementById('cursor');
+    if (column < 0) {
+        cursor.hidden = true;
+        return;
+    }
+    cursor.style.left = (column * 100 / 80) + '%';
+    cursor.style.top = ((row * 16 + 14) * 100 / 400) + '%';
+    cursor.style.background = '#' + (rgb | 0x1000000).toString(16).slice(1);
+    cursor.hidden = false;
+    if (Module.rfCursorActive) Module.rfCursorActive();
+});
+
 EM_JS(void, canvas_text, (const char* text), {
     document.getElementById('screen-text').textContent = UTF8ToString(text);
 });
@@ -32,6 +45,16 @@ bool Canvas::show(const Screen& screen) {
     if (drew) {
         canvas_put(renderer_.pixels(), kWidth, kHeight, r.x, r.y, r.width, r.height);
         ++frames_;
+    }
+    bool on_screen = screen.cursor_column >= 0 && screen.cursor_column < kColumns && screen.cursor_row >= 0 &&
+                     screen.cursor_row < kRows;
+    int at = on_screen ? screen.cursor_row * kColumns + screen.cursor_column : -1;
+    uint32_t colour = at < 0 ? 0 : kPalette[screen.cells[at] >> 8 & 0x0F];
+    if (at != cursor_shown_ || colour != cursor_colour_) {
+        canvas_cursor(at < 0 ? -1 : screen.cursor_column, screen.cursor_row, static_cast<int>(colour));
+        cursor_shown_ = at;
+        cursor_colour_ = colour;
+        drew = true;
     }
     // The text copy follows the characters only: colours, blinking and the
     // cursors do not change it.

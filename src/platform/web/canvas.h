@@ -1,5 +1,7 @@
 // The screen in the page: the renderer's picture copied onto the canvas
-// (id "screen"), only the part that changed, and the 25 rows as text in the
+// (id "screen"), only the part that changed; the hardware cursor as the
+// element "cursor" laid over its cell, in the cell's foreground colour, whose
+// blinking is the page's own animation (see page.html); and the 25 rows as text in the
 // element "screen-text" for screen readers and tests.
 #ifndef WEB_CANVAS_H
 #define WEB_CANVAS_H
@@ -20,6 +22,8 @@ private:
     Renderer renderer_;
     uint16_t text_cells_[kColumns * kRows];
     bool text_valid_ = false;
+    int cursor_shown_ = -2;  // the cell index the cursor was put on, -1 none
+    uint32_t cursor_colour_ = ~0u;
     unsigned frames_ = 0;
 };
 

@@ -29,7 +29,8 @@ void BrowserFrontend::start() {
     m_.frontend = this;
     input_.start(wake_now);
     gamepad_.update(m_.port, emscripten_get_now());
-    present(true);
+    // The first frame is the program's first screen: until then the canvas
+    // shows the black it starts with.
 }
 
 void BrowserFrontend::compose(Screen& s, double now) const {
@@ -44,7 +45,6 @@ void BrowserFrontend::compose(Screen& s, double now) const {
     }
     s.cursor_column = m_.cursor_column - 1;
     s.cursor_row = m_.cursor_row - 1;
-    s.cursor_blink_on = static_cast<long long>(now / kCursorBlinkMs) % 2 == 0;
     s.text_blink_on = static_cast<long long>(now / kTextBlinkMs) % 2 == 0;
 }
 
@@ -57,14 +57,14 @@ void BrowserFrontend::present(bool force) {
     Screen s;
     compose(s, now);
     held_back_ = false;
+    blinking_ = Renderer::any_blinking(s);
     if (canvas_.show(s)) last_frame_ms_ = now;  // draws only what looks different
 }
 
 double BrowserFrontend::next_due(double now) const {
     if (held_back_) return last_frame_ms_ + kFrameMs;
-    // The cursor always blinks; blinking text changes with it every other
-    // time, so the cursor's clock is the one to follow.
-    return (floor(now / kCursorBlinkMs) + 1) * kCursorBlinkMs;
+    if (blinking_) return (floor(now / kTextBlinkMs) + 1) * kTextBlinkMs;
+    return now + kIdleMaxMs;
 }
 
 void BrowserFrontend::idle(double ms) {
@@ -82,7 +82,7 @@ void BrowserFrontend::poll(Poll what) {
             // Spinning on input that is not there: let the browser run until
             // some comes or the screen needs drawing.
             present();
-            idle(1000);
+            idle(kIdleMaxMs);
             arrived = input_.apply(m_, what == POLL_MOUSE);
         }
     }
@@ -92,7 +92,7 @@ void BrowserFrontend::poll(Poll what) {
 
 void BrowserFrontend::wait_for_key() {
     present();
-    idle(1000);
+    idle(kIdleMaxMs);
     input_.apply(m_, false);
 }
 

@@ -5,8 +5,8 @@
 // yields (asyncify turns the program's stack into a paused call): a timed
 // wait for delay_ms, and, once a program has polled a few times without
 // anything arriving, a wait that ends at the next input event or when the
-// screen must be drawn again (a blink, a frame held back).  An idle program
-// thus costs a few wake-ups a second.  The screen is drawn at most 60 times
+// screen must be drawn again (a frame held back, blinking text).  An idle
+// program under a screen that does not blink is woken once a second.  The screen is drawn at most 60 times
 // a second and only when something shown changed.
 #ifndef WEB_FRONTEND_H
 #define WEB_FRONTEND_H
@@ -22,10 +22,11 @@ class BrowserFrontend : public host::Frontend {
 public:
     static constexpr int kIdlePolls = 8;
     static constexpr double kFrameMs = 1000.0 / 60;
-    // The VGA's blink: the cursor changes every 8 frames of 70 Hz, blinking
-    // text every 16.
-    static constexpr double kCursorBlinkMs = 8 * 1000.0 / 70;
+    // The VGA's blink: text with the blink bit changes every 16 frames of
+    // 70 Hz (the cursor every 8, which the page animates itself).
     static constexpr double kTextBlinkMs = 16 * 1000.0 / 70;
+    // The longest idle wait; input ends any wait at once.
+    static constexpr double kIdleMaxMs = 1000;
 
     explicit BrowserFrontend(host::Machine& machine) : m_(machine) {}
     void start();
@@ -44,7 +45,7 @@ private:
     void present(bool force = false);
     void compose(Screen& s, double now) const;
     // When the screen must next be drawn without any change by the program:
-    // a frame held back, or the next blink; 0 when never.
+    // a frame held back, or the next blink of blinking text.
     double next_due(double now) const;
 
     host::Machine& m_;
@@ -54,6 +55,7 @@ private:
     int empty_polls_ = 0;
     double last_frame_ms_ = -1e9;
     bool held_back_ = false;  // a change not yet drawn because of the frame rate
+    bool blinking_ = false;   // the last frame had text with the blink bit
 };
 
 }  // namespace web

@@ -15,7 +15,7 @@ bool Renderer::any_blinking(const Screen& s) {
     return false;
 }
 
-void Renderer::draw_cell(int column, int row, uint16_t cell, bool text_on, bool cursor) {
+void Renderer::draw_cell(int column, int row, uint16_t cell, bool text_on) {
     uint8_t attr = static_cast<uint8_t>(cell >> 8);
     const uint8_t* glyph = kFont[cell & 0xFF];
     uint32_t fg = kPalette[attr & 0x0F];
@@ -23,7 +23,6 @@ void Renderer::draw_cell(int column, int row, uint16_t cell, bool text_on, bool 
     bool show_text = !(attr & 0x80) || text_on;
     for (int y = 0; y < kCellHeight; ++y) {
         uint8_t bits = show_text ? glyph[y] : 0;
-        if (cursor && y >= kCellHeight - 2) bits = 0xFF;
         uint8_t* p = pixels_ + ((row * kCellHeight + y) * kWidth + column * kCellWidth) * 4;
         for (int x = 0; x < kCellWidth; ++x, p += 4) {
             uint32_t c = (bits & (0x80 >> x)) ? fg : bg;
@@ -37,18 +36,14 @@ void Renderer::draw_cell(int column, int row, uint16_t cell, bool text_on, bool 
 
 Rect Renderer::frame(const Screen& s) {
     int left = kColumns, top = kRows, right = -1, bottom = -1;
-    bool cursor_on_screen = s.cursor_column >= 0 && s.cursor_column < kColumns && s.cursor_row >= 0 &&
-                            s.cursor_row < kRows;
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             int i = row * kColumns + column;
             uint16_t cell = s.cells[i];
             bool text_on = !(cell & 0x8000) || s.text_blink_on;
-            bool cursor = cursor_on_screen && s.cursor_blink_on && column == s.cursor_column &&
-                          row == s.cursor_row;
-            int32_t look = cell | (text_on ? 1 << 16 : 0) | (cursor ? 1 << 17 : 0);
+            int32_t look = cell | (text_on ? 1 << 16 : 0);
             if (valid_ && drawn_[i] == look) continue;
-            draw_cell(column, row, cell, text_on, cursor);
+            draw_cell(column, row, cell, text_on);
             drawn_[i] = look;
             if (column < left) left = column;
             if (column > right) right = column;

@@ -1,8 +1,8 @@
 // Page 0 as pixels: 80x25 cells of 8x16 pixels into a 640x400 RGBA picture,
 // drawn as a VGA card draws colour text mode.  Attribute bit 7 is the blink
 // bit: the background takes bits 4-6, and the foreground is shown only in
-// the blink's "on" half.  The hardware cursor is the cell's bottom two pixel
-// rows in the foreground colour, shown in its own blink's "on" half.
+// the blink's "on" half.  (The hardware cursor is not drawn here: the page
+// lays it over the canvas, so that its blinking wakes no program.)
 //
 // Only cells whose look changed since the last frame are drawn again; the
 // caller copies the rectangle that frame() reports onto the canvas.
@@ -24,8 +24,7 @@ extern const uint32_t kPalette[16];
 struct Screen {
     uint16_t cells[kColumns * kRows];  // character low byte, attribute high byte
     int cursor_column = 0, cursor_row = 0;  // 0-based; off the screen shows none
-    bool text_blink_on = true;    // the blink bit's half: blinking text shown
-    bool cursor_blink_on = true;  // the cursor's half: cursor shown
+    bool text_blink_on = true;  // the blink bit's half: blinking text shown
 };
 
 struct Rect {
@@ -45,11 +44,10 @@ public:
     static bool any_blinking(const Screen& screen);
 
 private:
-    void draw_cell(int column, int row, uint16_t cell, bool text_on, bool cursor);
+    void draw_cell(int column, int row, uint16_t cell, bool text_on);
 
     uint8_t pixels_[kWidth * kHeight * 4];
-    // Per cell what was drawn: the cell, and bit 16 for the text shown, bit 17
-    // for the cursor drawn there.  -1 until drawn.
+    // Per cell what was drawn: the cell, and bit 16 for the text shown.
     int32_t drawn_[kColumns * kRows];
     bool valid_ = false;
 };

@@ -1,4 +1,4 @@
-// The page's screen: cells to pixels, the blink bit, the cursor, redrawing
+// The page's screen: cells to pixels, the blink bit, redrawing
 // only what changed; and the pointer and the pad as the machine sees them.
 #include <gtest/gtest.h>
 
@@ -86,26 +86,6 @@ TEST(PageScreen, OnlyChangesAreDrawnAgain) {
     EXPECT_EQ(both.y, 0);
     EXPECT_EQ(both.width, 640);
     EXPECT_EQ(both.height, 400);
-}
-
-TEST(PageScreen, CursorIsTheCellsBottomRowsInItsForeground) {
-    web::Renderer r;
-    web::Screen s = blank_screen();
-    s.cells[2 * 80 + 3] = 0x1E20;
-    s.cursor_column = 3;
-    s.cursor_row = 2;
-    r.frame(s);
-    EXPECT_EQ(pixel(r, 3 * 8 + 4, 2 * 16 + 15), 0xFFFF55u);
-    EXPECT_EQ(pixel(r, 3 * 8 + 4, 2 * 16 + 14), 0xFFFF55u);
-    EXPECT_EQ(pixel(r, 3 * 8 + 4, 2 * 16 + 13), 0x0000AAu);
-    s.cursor_blink_on = false;
-    EXPECT_FALSE(r.frame(s).empty());
-    EXPECT_EQ(pixel(r, 3 * 8 + 4, 2 * 16 + 15), 0x0000AAu);
-    // Off the screen: none.
-    s.cursor_blink_on = true;
-    s.cursor_column = 80;
-    r.frame(s);
-    EXPECT_EQ(pixel(r, 3 * 8 + 4, 2 * 16 + 15), 0x0000AAu);
 }
 
 TEST(PagePointer, PointsBecomeCells) {

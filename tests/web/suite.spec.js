@@ -26,6 +26,7 @@ async function highlighted(page) {
 }
 
 async function startTest(page) {
+  await expect.poll(() => highlighted(page)).toBeGreaterThanOrEqual(0);  // the bar is drawn
   if (await highlighted(page) !== 0) await page.keyboard.press('ArrowUp');
   await expect.poll(() => highlighted(page)).toBe(0);
   await page.keyboard.press('Enter');
@@ -37,7 +38,7 @@ test('the shell\'s menu, with the setup first while there is no options file', a
   expect(rows[0].slice(0, 12)).toBe('  Rune-Forge');
   expect(rows[8].slice(28, 38)).toBe(' Utilities');
   expect(rows[24]).toContain('Up and Down choose, Enter starts, Esc quits');
-  expect(await highlighted(page)).toBe(1);
+  await expect.poll(() => highlighted(page)).toBe(1);
   // The hardware cursor, where the shell put it: the bottom right cell, in
   // that cell's foreground (black on the grey bar).
   const canvas = await page.locator('#screen').boundingBox();
@@ -107,7 +108,7 @@ test('the test window\'s texts and colours, the readout following a pad, and a k
     // Any key ends the test; the shell comes back on the test's item.
     await page.keyboard.press('ArrowLeft');
     await waitForScreen(page, inMenu, 'the menu again');
-    expect(await highlighted(page)).toBe(0);
+    await expect.poll(() => highlighted(page)).toBe(0);
   });
 
 test('the demo stick moves the readout while no pad is connected', async ({ page, site }) => {
@@ -135,7 +136,7 @@ test('without a pad or the demo stick the no-port notice shows, then the shell',
 test('a setup run, its options file kept over a reload', async ({ page, site }) => {
   await open(page, site);
   await page.evaluate(() => { window.rfPad.plug(); window.rfPad.set(0, 0, []); });
-  expect(await highlighted(page)).toBe(1);
+  await expect.poll(() => highlighted(page)).toBe(1);
   await page.keyboard.press('Enter');
   await waitForScreen(page, r => r.some(l => l.includes('Step 1 of 3')), 'setup, step 1');
   await page.keyboard.press('Enter');
@@ -163,12 +164,12 @@ test('a setup run, its options file kept over a reload', async ({ page, site }) 
   const column = rows[row].indexOf('(Y)es') + 1;
   await page.mouse.click(...point(column, row));
   await waitForScreen(page, inMenu, 'back in the menu');
-  expect(await highlighted(page)).toBe(0);
+  await expect.poll(() => highlighted(page)).toBe(0);
   await page.waitForFunction(() => Module.rfSaves > 0 && !Module.rfSavePending());
 
   await page.reload();
   await waitForScreen(page, inMenu, 'the menu after the reload');
-  expect(await highlighted(page)).toBe(0);  // the options file is there: the test first
+  await expect.poll(() => highlighted(page)).toBe(0);  // the options file is there: the test first
   await page.keyboard.press('Enter');
   await waitForScreen(page, inTest, 'the test, with no data notice');
 });

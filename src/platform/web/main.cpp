@@ -1,6 +1,7 @@
 // Program entry in the page: the emulated PC on the canvas, its C:\ the
 // suite folder, and the shell started there.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include "platform/host/pc/machine.h"
 #include "platform/platform.h"
@@ -15,6 +16,11 @@ web::BrowserFrontend* g_frontend = nullptr;
 // Readies the machine once: the first frame, then the stored files.
 void start_machine() {
     if (g_frontend) return;
+    // emscripten's C library starts with the umask 0777, which would give
+    // files made through the file services no permissions at all (and, once
+    // stored and loaded again, none that lets them be read): 022, as a login
+    // shell has it.
+    umask(022);
     host::Machine& m = host::machine();
     m.files.root = web::kSuiteFolder;
     m.files.cwd = web::kSuiteFolder;

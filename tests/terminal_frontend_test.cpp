@@ -179,6 +179,30 @@ TEST(TerminalFrontend, GivesTheTerminalBackAsItWasAndLeavesTheMouseAloneWhenAske
     EXPECT_EQ(pty.wait_for("MARK"), "\x1b[23;0;0tMARK") << "nothing of the screen stays behind";
 }
 
+TEST(TerminalFrontend, WithoutAnAlternateScreenTheProgramsScreenIsClearedAway) {
+    // The Linux console has no alternate screen to leave.
+    for (bool keep : {false, true}) {
+        Pty pty;
+        host::Terminal term;
+        ASSERT_TRUE(term.open(pty.slave.c_str()));
+        host::Display linux_console;
+        std::string why;
+        ASSERT_TRUE(host::load_caps("linux", linux_console.caps, why)) << why;
+        host::FrontendOptions options;
+        options.mouse = false;
+        options.keep_last_screen = keep;
+        host::TerminalFrontend fe(host::machine(), term, linux_console, nullptr, options);
+        fe.start();
+        show_cell(0, 0, 'Z', 0x1E);
+        pty.wait_for("Z");
+        fe.finish();
+        pty.wait_for(linux_console.caps.clear);
+        term.write_all("MARK");
+        std::string rest = pty.wait_for("MARK");
+        EXPECT_EQ(rest.find('Z') != std::string::npos, keep) << "keep the last screen: " << keep;
+    }
+}
+
 TEST(TerminalFrontend, WithNoStickAnIdleProgramWaitsForInputWithoutEnd) {
     Pty pty;
     host::Terminal term;

@@ -86,8 +86,8 @@ void TerminalFrontend::finish() {
     if (tty_alive_) {
         const TermCaps& caps = presenter_.display().caps;
         // Without an alternate screen to leave, the program's screen is
-        // cleared away at least.
-        if (!options_.keep_last_screen && caps.smcup.empty()) term_.write_all(caps.sgr0 + caps.clear);
+        // cleared away at least (and the last one, when kept, written anew).
+        if (caps.smcup.empty()) term_.write_all(caps.sgr0 + caps.clear);
         term_.give_back();
         if (options_.keep_last_screen) term_.write_all(final_text(page, presenter_.display()));
     } else if (term_.fd() < 0 && options_.keep_last_screen) {

@@ -323,3 +323,32 @@ TEST(HostileSaves, AnEndingSignalDuringASaveLeavesNoTemporaryFileAndTheOldFileWh
         }
     }
 }
+
+TEST(HostileFiles, TheDirectorySearchGivesOnlyFilesInOrderAndSeesWhatChanged) {
+    Bench b;
+    b.sm.write_file("e.dat", "");
+    b.sm.write_file("A.DAT", "");
+    fs::create_symlink("nowhere", b.sm.host_path("B.DAT"));
+    ASSERT_EQ(mkfifo(b.sm.host_path("C.DAT").c_str(), 0600), 0);
+    fs::create_directory(b.sm.host_path("D.DAT"));
+    fs::create_symlink("A.DAT", b.sm.host_path("LINK.DAT"));
+    auto names = [](const char* pattern, uint8_t mask) {
+        std::vector<std::string> found;
+        FindRecord rec;
+        for (int r = find_first(pattern, &rec, mask); r == 0; r = find_next(&rec)) found.push_back(rec.name);
+        return found;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names("*.*", 0xFF), (V{"A.DAT", "D.DAT", "E.DAT", "LINK.DAT"}));
+    EXPECT_EQ(names("*.DAT", 0x0F), (V{"A.DAT", "E.DAT", "LINK.DAT"}));
+    // Searched twice in a row, as the selector does; then changed, by the
+    // program and from outside: the next searches see it.
+    int16_t h = dos_open("F.DAT", "wb");
+    ASSERT_GE(h, 0);
+    dos_close(h);
+    EXPECT_EQ(names("*.DAT", 0x0F), (V{"A.DAT", "E.DAT", "F.DAT", "LINK.DAT"}));
+    b.sm.write_file("G.DAT", "");
+    EXPECT_EQ(names("*.DAT", 0x0F), (V{"A.DAT", "E.DAT", "F.DAT", "G.DAT", "LINK.DAT"}));
+    EXPECT_EQ(delete_file("A.DAT"), 0);
+    EXPECT_EQ(names("*.DAT", 0x0F), (V{"E.DAT", "F.DAT", "G.DAT"}));
+}

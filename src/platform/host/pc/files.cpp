@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 namespace host {
 
@@ -48,6 +49,36 @@ std::string fcb_form(const std::string& s) {
     put(base, 0, 8);
     put(ext, 8, 3);
     return out;
+}
+
+// One pass over a name: whether it fits 8.3 as valid_name() has it, and if
+// so its FCB form and its upper-case spelling.  No allocation: a search runs
+// this over every entry of a folder.
+bool parse_83(const char* name, char fcb[11], char shown[13]) {
+    std::memset(fcb, ' ', 11);
+    int base = 0, ext = -1, k = 0;
+    for (; name[k] != '\0'; ++k) {
+        if (k >= 12) return false;
+        unsigned char c = static_cast<unsigned char>(name[k]);
+        if (c == '.') {
+            if (ext >= 0 || base == 0) return false;
+            ext = 0;
+        } else {
+            if (c < 0x21 || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr) return false;
+            char u = static_cast<char>(std::toupper(c));
+            if (ext < 0) {
+                if (base == 8) return false;
+                fcb[base++] = u;
+            } else {
+                if (ext == 3) return false;
+                fcb[8 + ext++] = u;
+            }
+        }
+        shown[k] = c == '.' ? '.' : static_cast<char>(std::toupper(c));
+    }
+    if (base == 0 || ext == 0) return false;
+    shown[k] = '\0';
+    return true;
 }
 
 uint8_t attributes_of(const std::string& path, const struct stat& st) {
@@ -192,6 +223,11 @@ void FileServices::remove_unfinished() {
             g_unfinished_used[k] = 0;
         }
     }
+}
+
+bool FileServices::Candidate::operator>(const Candidate& o) const {
+    int by_shown = std::strcmp(shown, o.shown);
+    return by_shown != 0 ? by_shown > 0 : std::strcmp(name, o.name) > 0;
 }
 
 FileServices::FileServices() {
@@ -341,41 +377,76 @@ int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t m
     if (wild.empty()) return -1;
     std::string dir;
     if (!resolve(dir_part.empty() ? "." : dir_part.c_str(), dir, false)) return -1;
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    const Listing* l = listing(dir);
+    if (l == nullptr) return -1;
 
     int slot = static_cast<int>(next_serial_ % kSearches);
     Search& s = searches_[slot];
     s.serial = next_serial_++;
-    s.found.clear();
-    s.next = 0;
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
-        closedir(d);
+    s.dir = dir;
+    s.mask = mask;
+    s.heap.clear();
+    // Entries are weeded out by what the name and the folder's type for it
+    // tell before anything is looked at; only a heap is built, nothing is
+    // sorted.
+    const std::string want = fcb_form(wild);
+    bool dirs = (mask & FA_DIRECTORY) != 0;
+    for (const Entry& e : l->entries) {
+        if (e.type == DT_DIR && !dirs) continue;
+        bool match = true;
+        for (int i = 0; i < 11 && match; ++i) match = want[i] == '?' || want[i] == e.fcb[i];
+        if (!match) continue;
+        Candidate c;
+        std::memcpy(c.shown, e.shown, sizeof c.shown);
+        std::memcpy(c.name, e.name, sizeof c.name);
+        s.heap.push_back(c);
     }
-    std::vector<std::pair<std::string, FindRecord>> hits;
-    for (const std::string& name : names) {
-        if (!valid_name(name) || !wildcard_match(wild, name)) continue;
-        std::string full = join(dir, name);
-        if (stat(full.c_str(), &st) != 0) continue;
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-        FindRecord r;
-        std::memset(&r, 0, sizeof r);
-        r.attrib = attributes_of(full, st);
-        // Hidden, system and directory entries are found only when asked for.
-        if ((r.attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIRECTORY)) & ~mask) continue;
-        stamp(r, st);
-        std::string shown = upper(name);
-        std::memcpy(r.name, shown.c_str(), shown.size() + 1);
-        hits.emplace_back(shown, r);
-    }
-    std::sort(hits.begin(), hits.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& h : hits) s.found.push_back(h.second);
+    std::make_heap(s.heap.begin(), s.heap.end(), std::greater<Candidate>());
     std::memcpy(rec->reserved, &s.serial, sizeof s.serial);
     rec->reserved[4] = static_cast<uint8_t>(slot);
     return deliver(rec);
+}
+
+const FileServices::Listing* FileServices::listing(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return nullptr;
+    struct stat st;
+    if (fstat(dirfd(d), &st) != 0) {
+        closedir(d);
+        return nullptr;
+    }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t now_ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    int64_t ctime = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    Listing& l = listing_;
+    if (l.valid && l.dev == st.st_dev && l.ino == st.st_ino && l.mtime_ns == mtime && l.ctime_ns == ctime &&
+        now_ms - l.read_at_ms < kListingMs) {
+        closedir(d);
+        l.valid = false;
+        return &l;
+    }
+    l.valid = false;
+    l.entries.clear();
+    while (struct dirent* e = readdir(d)) {
+        unsigned char type = e->d_type;
+        if (type != DT_UNKNOWN && type != DT_REG && type != DT_LNK && type != DT_DIR) continue;
+        Entry x;
+        if (!parse_83(e->d_name, x.fcb, x.shown)) continue;
+        std::memcpy(x.name, e->d_name, sizeof x.name);
+        x.type = type;
+        l.entries.push_back(x);
+    }
+    closedir(d);
+    l.valid = true;
+    l.dev = st.st_dev;
+    l.ino = st.st_ino;
+    l.mtime_ns = mtime;
+    l.ctime_ns = ctime;
+    l.read_at_ms = now_ms;
+    if (l.entries.capacity() > 2 * l.entries.size() + 64) l.entries.shrink_to_fit();
+    return &l;
 }
 
 int16_t FileServices::deliver(FindRecord* rec) {
@@ -384,14 +455,27 @@ int16_t FileServices::deliver(FindRecord* rec) {
     int slot = rec->reserved[4];
     if (slot >= kSearches || searches_[slot].serial != serial || serial == 0) return -1;
     Search& s = searches_[slot];
-    if (s.next >= s.found.size()) {
-        s.found.clear();
-        return -1;
+    while (!s.heap.empty()) {
+        std::pop_heap(s.heap.begin(), s.heap.end(), std::greater<Candidate>());
+        Candidate c = s.heap.back();
+        s.heap.pop_back();
+        std::string full = join(s.dir, c.name);
+        struct stat st;
+        if (stat(full.c_str(), &st) != 0) continue;
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        FindRecord r;
+        std::memset(&r, 0, sizeof r);
+        r.attrib = attributes_of(full, st);
+        // Hidden, system and directory entries are found only when asked for.
+        if ((r.attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIRECTORY)) & ~s.mask) continue;
+        stamp(r, st);
+        std::memcpy(r.name, c.shown, sizeof r.name);
+        std::memcpy(r.reserved, rec->reserved, sizeof r.reserved);
+        *rec = r;
+        return 0;
     }
-    FindRecord r = s.found[s.next++];
-    std::memcpy(r.reserved, rec->reserved, sizeof r.reserved);
-    *rec = r;
-    return 0;
+    s.heap = std::vector<Candidate>();
+    return -1;
 }
 
 int16_t FileServices::find_next(FindRecord* rec) { return deliver(rec); }
@@ -402,6 +486,7 @@ int16_t FileServices::delete_file(const char* path) {
     struct stat st;
     if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     if (faults.fail_delete) return -1;
+    listing_.valid = false;
     EndingSignalsHeld held;
     if (::unlink(host_path.c_str()) != 0) return -1;
     forget_unfinished(host_path);
@@ -418,6 +503,7 @@ int16_t FileServices::open(const char* path, const char* mode) {
     std::string host_path;
     if (!resolve(path, host_path, writing)) return -1;
     if (writing && faults.fail_create) return -1;
+    if (writing) listing_.valid = false;  // what this makes is listed at once
 
     // Whatever the name is gets looked at before anything is opened, and the
     // open itself cannot wait (O_NONBLOCK): a FIFO or a device under the name
@@ -520,6 +606,7 @@ int16_t FileServices::rename(const char* from, const char* to) {
         return -1;
     }
     if (chmod(a.c_str(), mode) != 0) return -1;
+    listing_.valid = false;
     step("rename", a);
     int error;
     {

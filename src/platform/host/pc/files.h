@@ -82,10 +82,42 @@ public:
     static bool wildcard_match(const std::string& pattern, const std::string& name);
 
 private:
+    // A search in progress: the names that match, as a heap that gives them
+    // smallest first.  An entry is looked at (stat) only when it is its turn
+    // to be delivered, so a search costs one pass over the folder and one
+    // look at each name the caller actually takes.
+    struct Candidate {
+        char shown[13];  // upper case, what the record gets
+        char name[13];   // as the folder holds it
+        bool operator>(const Candidate& o) const;
+    };
+    // The 8.3 entries of the folder searched last, kept for the one search
+    // that follows straight after: the file selector searches a folder twice
+    // in a row (whether it exists, then what it holds), and reading a large
+    // folder is what costs.  Used again only once, within a second, while
+    // the folder's change times are what they were and nothing was written
+    // here in between.
+    struct Entry {
+        char name[13];
+        char shown[13];
+        char fcb[11];
+        unsigned char type;  // the folder's DT_* for it
+    };
+    struct Listing {
+        bool valid = false;  // for one more search
+        uint64_t dev = 0, ino = 0;
+        int64_t mtime_ns = 0, ctime_ns = 0;
+        uint64_t read_at_ms = 0;
+        std::vector<Entry> entries;
+    };
+    static constexpr uint64_t kListingMs = 1000;
+    const Listing* listing(const std::string& dir);
+
     struct Search {
         uint32_t serial = 0;
-        std::vector<FindRecord> found;
-        std::size_t next = 0;
+        std::string dir;
+        uint8_t mask = 0;
+        std::vector<Candidate> heap;
     };
     static constexpr int kSearches = 16;
     static constexpr int kHandles = 20;
@@ -97,6 +129,7 @@ private:
     }
 
     Search searches_[kSearches];
+    Listing listing_;
     uint32_t next_serial_ = 1;
     int fds_[kHandles];
     std::string paths_[kHandles];  // the host path each handle was opened on

@@ -613,6 +613,7 @@ int16_t FileServices::rename(const char* from, const char* to) {
         EndingSignalsHeld held;
         if (::rename(a.c_str(), dest.c_str()) == 0) {
             forget_unfinished(a);
+            forget_unfinished(dest);  // what is there now is a finished file
             return 0;
         }
         error = errno;
@@ -627,7 +628,7 @@ int16_t FileServices::rename(const char* from, const char* to) {
         bool moved = ::rename(copy.c_str(), dest.c_str()) == 0;
         ::unlink(moved ? a.c_str() : copy.c_str());
         forget_unfinished(copy);
-        if (moved) forget_unfinished(a);
+        if (moved) forget_unfinished(a), forget_unfinished(dest);
         return moved ? 0 : -1;
     }
 }

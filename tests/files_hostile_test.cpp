@@ -281,12 +281,17 @@ TEST(HostileSaves, OfTwoNamesDifferingInCaseTheExactOneIsReplacedWhateverTheFold
 TEST(HostileSaves, AnEndingSignalDuringASaveLeavesNoTemporaryFileAndTheOldFileWhole) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         for (const char* at : {"create", "write", "close", "rename"}) {
-            for (bool options : {false, true}) {
+            for (int run = 0; run < 3; ++run) {
+                // The options file, with and without a leftover temporary
+                // file of an earlier run (which the save takes over), and a
+                // file_save.
+                bool options = run > 0, leftover = run == 2;
                 char t[] = "/tmp/rf_signal_XXXXXX";
                 std::string dir = mkdtemp(t);
                 const char* target = options ? "runeforg.opt" : "LEVEL.DAT";
-                {
-                    FILE* f = fopen((dir + "/" + target).c_str(), "wb");
+                for (const char* name : {target, leftover ? "runeforg.$$$" : nullptr}) {
+                    if (name == nullptr) continue;
+                    FILE* f = fopen((dir + "/" + name).c_str(), "wb");
                     fputs("old", f);
                     fclose(f);
                 }
@@ -309,7 +314,8 @@ TEST(HostileSaves, AnEndingSignalDuringASaveLeavesNoTemporaryFileAndTheOldFileWh
                 }
                 int status = 0;
                 ASSERT_EQ(waitpid(child, &status, 0), child);
-                std::string what = std::string(strsignal(sig)) + " at " + at + (options ? " of opt_save" : "");
+                std::string what = std::string(strsignal(sig)) + " at " + at + (options ? " of opt_save" : "") +
+                                   (leftover ? " over a leftover" : "");
                 EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << what;
                 std::vector<std::string> left;
                 for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());

@@ -535,6 +535,11 @@ int16_t FileServices::open(const char* path, const char* mode) {
         }
         return -1;
     }
+    if (exists && writing) {
+        // Emptied: a leftover of an earlier save that this one takes over.
+        EndingSignalsHeld held;
+        note_unfinished(host_path);
+    }
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fds_[slot] = fd;

@@ -19,9 +19,9 @@
 // there): the modules write every file under a temporary name and rename it
 // into place.  The rename keeps the replaced file's permission bits, and a
 // name that is a symbolic link has the file it points to replaced, in that
-// file's folder, so the link stays.  A file made by "wb" and not yet renamed
-// or deleted is unfinished: remove_unfinished() removes it when the program
-// is ended by a signal.
+// file's folder, so the link stays.  A file made or emptied by "wb" and not
+// yet renamed or deleted is unfinished: remove_unfinished() removes it when
+// the program is ended by a signal.
 #ifndef HOST_PC_FILES_H
 #define HOST_PC_FILES_H
 

@@ -37,8 +37,9 @@ const test = base.test.extend({
     await page.addInitScript(fakePadScript);
     const errors = [];
     page.on('pageerror', e => errors.push(e.message));
+    page.on('console', m => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.text()); });
     await use(page);
-    base.expect(errors, 'errors thrown in the page').toEqual([]);
+    base.expect(errors, 'errors and warnings in the page').toEqual([]);
   },
 });
 
@@ -66,15 +67,16 @@ async function cellColours(page, cells) {
     img.src = 'data:image/png;base64,' + data;
     await img.decode();
     const c = new OffscreenCanvas(img.width, img.height);
-    const g = c.getContext('2d');
+    const g = c.getContext('2d', { willReadFrequently: true });
     g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, img.width, img.height).data;
     const sx = img.width / 640, sy = img.height / 400;
     return cells.map(([column, row]) => {
       const seen = new Set();
       for (let y = 0; y < 16; ++y)
         for (let x = 0; x < 8; ++x) {
-          const d = g.getImageData(Math.floor((column * 8 + x + 0.5) * sx), Math.floor((row * 16 + y + 0.5) * sy), 1, 1).data;
-          seen.add((d[0] << 16) | (d[1] << 8) | d[2]);
+          const i = (Math.floor((row * 16 + y + 0.5) * sy) * img.width + Math.floor((column * 8 + x + 0.5) * sx)) * 4;
+          seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
         }
       return [...seen].sort((a, b) => a - b);
     });

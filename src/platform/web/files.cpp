@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include "platform/web/programs.h"
 
@@ -15,8 +16,8 @@ EM_ASYNC_JS(int, files_mount_and_load, (const char* folder_c), {
     const folder = UTF8ToString(folder_c);
     FS.mkdir(folder);
     FS.mount(IDBFS, {}, folder);
-    Module.rfSuiteFolder = folder;
     const failed = await new Promise(resolve => FS.syncfs(true, err => resolve(err ? 1 : 0)));
+    Module.rfSuiteFolder = folder;  // from now on changes are saved (files.js)
     return failed;
 });
 
@@ -28,6 +29,7 @@ void files_start() {
     }
     for (int i = 0; i < kProgramCount; ++i) {
         std::string path = std::string(kSuiteFolder) + "/" + kPrograms[i].file;
+        if (access(path.c_str(), F_OK) == 0) continue;  // kept from an earlier visit
         if (FILE* f = fopen(path.c_str(), "wb")) {
             fputs("Compiled into the page.\r\n", f);
             fclose(f);

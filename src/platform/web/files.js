@@ -4,6 +4,8 @@
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   var saving = false, again = false;
+  // Module.rfSuiteFolder is set once the stored folder has been loaded: the
+  // load itself writes the files it brings back and must not save them.
   function inFolder(path) {
     var folder = Module.rfSuiteFolder;
     return folder && typeof path === 'string' && (path === folder || path.indexOf(folder + '/') === 0);

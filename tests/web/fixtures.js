@@ -6,6 +6,8 @@ const { serve } = require('./server');
 const path = require('path');
 
 const siteDir = path.resolve(process.env.RF_WEB_DIR || path.join(__dirname, '..', '..', 'build', 'web'));
+const contractDir = path.resolve(process.env.RF_WEB_CONTRACT_DIR ||
+  path.join(__dirname, '..', '..', 'build', 'web-build', 'tests', 'web', 'contract_page'));
 
 // A pad for navigator.getGamepads(), set from the test through window.rfPad.
 function fakePadScript() {
@@ -30,6 +32,12 @@ function fakePadScript() {
 const test = base.test.extend({
   site: [async ({}, use) => {
     const server = await serve(siteDir);
+    await use(`http://127.0.0.1:${server.address().port}/`);
+    await new Promise(resolve => server.close(resolve));
+  }, { scope: 'worker' }],
+  // The platform contract's page, served the same way.
+  contractSite: [async ({}, use) => {
+    const server = await serve(contractDir);
     await use(`http://127.0.0.1:${server.address().port}/`);
     await new Promise(resolve => server.close(resolve));
   }, { scope: 'worker' }],

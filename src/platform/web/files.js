@@ -1,6 +1,12 @@
 // The suite folder is saved to IndexedDB after every change: a file closed
 // after writing, a rename, a delete.  Saves run once the program yields to
 // the browser, one at a time; a change during a save asks for another.
+//
+// And a mend to emscripten 3.1.6's file system: a rename that replaces a
+// file leaves the replaced file in the table that looks names up, behind the
+// renamed one, so that once the new file is deleted the old one answers to
+// the name again (it opens, but no listing shows it).  Here it is taken out
+// of that table when the rename has replaced it.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   var saving = false, again = false;
@@ -32,7 +38,13 @@ Module['preRun'].push(function () {
     return result;
   };
   FS.rename = function (from, to) {
+    var replaced = null;
+    try {
+      var source = FS.lookupPath(from).node, target = FS.lookupPath(to).node;
+      if (target !== source) replaced = target;
+    } catch (e) {}
     var result = rename.apply(this, arguments);
+    if (replaced) FS.hashRemoveNode(replaced);
     if (inFolder(from) || inFolder(to)) save();
     return result;
   };

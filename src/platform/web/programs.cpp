@@ -3,24 +3,14 @@
 #include <setjmp.h>
 #include <strings.h>
 
-#include "joysetup/joysetup.h"
-#include "joytest/joytest.h"
-#include "rf/rf.h"
 
 namespace web {
-
-const Program kPrograms[] = {
-    {"RF.EXE", shell_main},
-    {"JOYTEST.EXE", joytest_main},
-    {"JOYSETUP.EXE", setup_main},
-};
-const int kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
 
 const Program* program_at(const std::string& host_path) {
     std::size_t slash = host_path.rfind('/');
     std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-    for (const Program& p : kPrograms)
-        if (strcasecmp(p.file, name.c_str()) == 0) return &p;
+    for (int i = 0; i < kProgramCount; ++i)
+        if (strcasecmp(kPrograms[i].file, name.c_str()) == 0) return &kPrograms[i];
     return nullptr;
 }
 

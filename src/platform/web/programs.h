@@ -19,7 +19,7 @@ struct Program {
     Entry entry;
 };
 
-// The programs in the page; the first is the one the page starts.
+// The programs in the page, defined by the page's main (main.cpp).
 extern const Program kPrograms[];
 extern const int kProgramCount;
 

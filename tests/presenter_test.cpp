@@ -282,6 +282,19 @@ TEST(Presenter, RunsAreRepeatedOrErasedAndBlanksAfterAClearAreNotWritten) {
     // A run of one glyph: written once and repeated.
     for (int i = 0; i < 30; ++i) s.cells[9 * 80 + i] = 0x31B0;
     EXPECT_EQ(p.frame(s), "\x1b[10;1H\x1b[46m\xe2\x96\x91\x1b[29b");
+    // Under tmux or screen, which repeat only ASCII, a run of a glyph
+    // outside ASCII is written out in full; ASCII is still repeated.
+    Display muxed = display_for("xterm", Palette::ANSI16);
+    muxed.caps.rep_ascii_only = true;
+    Presenter inner(muxed);
+    Screen t = blank_screen();
+    inner.frame(t);
+    for (int i = 0; i < 30; ++i) t.cells[9 * 80 + i] = 0x31B0;
+    for (int i = 0; i < 30; ++i) t.cells[10 * 80 + i] = 0x3141;
+    std::string shade;
+    for (int i = 0; i < 30; ++i) shade += "\xe2\x96\x91";
+    EXPECT_EQ(inner.frame(t), "\x1b[10;1H\x1b[34;46m" + shade + "\x1b[11;1HA\x1b[29b");
+
     // Two of a kind are cheaper written out.
     s.cells[11 * 80] = s.cells[11 * 80 + 1] = 0x3141;
     EXPECT_EQ(p.frame(s), "\x1b[12;1HAA");

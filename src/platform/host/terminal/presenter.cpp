@@ -350,7 +350,7 @@ bool Presenter::run(std::string& out, uint16_t cell, int row, int column, int n)
     std::size_t switch_bytes = acs_on_ && !acs_before ? d_.caps.smacs.size() : (acs_before && !acs_on_ ? d_.caps.rmacs.size() : 0);
     std::size_t glyph_bytes = one.size() - switch_bytes;
     std::string rep;
-    if (rep_standard_) {
+    if (rep_standard_ && (glyph_bytes == 1 || !d_.caps.rep_ascii_only)) {
         // xterm's REP repeats whatever graphic character came last.
         rep = "\x1b[";
         append_number(rep, n - 1);

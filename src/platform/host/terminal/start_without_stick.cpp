@@ -1,0 +1,11 @@
+// pc_start for the programs that read no joystick and leave nothing behind,
+// such as the suite's shell: no stick code, so waiting for a key costs no
+// wake-ups, and the terminal given back as it was found.
+#include "platform/host/terminal/host_main.h"
+#include "platform/platform.h"
+
+int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv) {
+    host::ProgramSetup setup;
+    setup.keep_last_screen = false;
+    return host::run_on_terminal(entry, argc, argv, setup);
+}

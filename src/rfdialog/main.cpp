@@ -1,7 +1,6 @@
 // rfdialog's program entry: the answers go to standard output only after the
 // terminal has been given back, as it was found, so that a caller can capture
 // them.  It follows no joystick.
-#include <fcntl.h>
 #include <stdio.h>
 
 #include "platform/host/terminal/host_main.h"
@@ -18,9 +17,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "rfdialog: no terminal to show the dialogs on (set RF_TTY to a terminal device)\n");
         return RFD_USAGE;
     }
-    // With standard output closed, whatever the program opened next would
-    // take its place and receive the answers: say so before any dialog.
-    if (fcntl(1, F_GETFD) < 0) {
+    // Say so before any dialog when the answers could not go anywhere.
+    if (!host::standard_output_open()) {
         fprintf(stderr, "rfdialog: cannot write the answers: standard output is closed\n");
         return RFD_USAGE;
     }

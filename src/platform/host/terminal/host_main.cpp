@@ -50,6 +50,8 @@ int16_t pc_can_ask(void) {
 
 namespace host {
 
+bool standard_output_open() { return fcntl(1, F_GETFD) >= 0; }
+
 int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, const ProgramSetup& setup) {
     const char* name = program_name(argc, argv);
     if (!g_terminal.open(terminal_path())) {

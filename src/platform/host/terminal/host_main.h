@@ -26,6 +26,10 @@ struct ProgramSetup {
 // the cursor, says so in one line on standard error and returns 2.
 int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, const ProgramSetup& setup);
 
+// Whether standard output is open.  With it closed, whatever the program
+// opened next would take its place and receive what it prints.
+bool standard_output_open();
+
 }  // namespace host
 
 #endif

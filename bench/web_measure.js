@@ -5,7 +5,8 @@
 // the idle page costs, in the shell's menu and in the running test with a
 // pad held still, once nobody has touched the page for six seconds:
 // main-thread busy time (the DevTools TaskDuration), the renderer process's
-// CPU time, and frames drawn.
+// CPU time, and frames drawn; and for comparison the same in the menu in
+// the seconds after a key, while the cursor blinks.
 //
 //   node bench/web_measure.js [build/web] [runs]
 //
@@ -62,7 +63,7 @@ async function rendererCpu(cdp) {
   return processInfo.filter(p => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0);
 }
 
-async function idle(browser, url, what, prepare) {
+async function idle(browser, url, what, prepare, { settleMs = 6000, seconds = idleSeconds } = {}) {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.addInitScript(() => {
@@ -73,16 +74,16 @@ async function idle(browser, url, what, prepare) {
   await page.goto(url);
   await page.waitForFunction(menuShown);
   await prepare(page);
-  // Past the cursor's blinking, which lasts five seconds after the last
-  // input or cursor move.
-  await page.waitForTimeout(6000);
+  // By default past the cursor's blinking, which lasts five seconds after
+  // the last input or cursor move.
+  await page.waitForTimeout(settleMs);
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Performance.enable');
   const browserCdp = await browser.newBrowserCDPSession();
   const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find(m => m.name === 'TaskDuration').value;
   const t0 = await task(), c0 = await rendererCpu(browserCdp), f0 = await page.evaluate(() => Module.rfFrames || 0);
   const w0 = Date.now();
-  await page.waitForTimeout(idleSeconds * 1000);
+  await page.waitForTimeout(seconds * 1000);
   const wall = (Date.now() - w0) / 1000;
   const t1 = await task(), c1 = await rendererCpu(browserCdp), f1 = await page.evaluate(() => Module.rfFrames || 0);
   console.log(`Idle, ${what}, ${wall.toFixed(1)} s: main thread busy ${(100 * (t1 - t0) / wall).toFixed(2)} %,` +
@@ -98,6 +99,8 @@ async function idle(browser, url, what, prepare) {
   try {
     await firstFrames(browser, url);
     await idle(browser, url, 'the shell\'s menu waiting for a key', async () => {});
+    await idle(browser, url, 'the shell\'s menu just after a key (the cursor blinking)',
+      async page => page.keyboard.press('Shift'), { settleMs: 200, seconds: 4 });
     await idle(browser, url, 'the joystick test with the pad held still', async page => {
       await page.keyboard.press('ArrowUp');
       await page.keyboard.press('Enter');

@@ -6,8 +6,9 @@ const { serve } = require('./server');
 const path = require('path');
 
 const siteDir = path.resolve(process.env.RF_WEB_DIR || path.join(__dirname, '..', '..', 'build', 'web'));
-const contractDir = path.resolve(process.env.RF_WEB_CONTRACT_DIR ||
-  path.join(__dirname, '..', '..', 'build', 'web-build', 'tests', 'web', 'contract_page'));
+// The test pages (never shipped) are built beside the tests.
+const testPages = path.resolve(process.env.RF_WEB_TEST_PAGES ||
+  path.join(__dirname, '..', '..', 'build', 'web-build', 'tests', 'web'));
 
 // A pad for navigator.getGamepads(), set from the test through window.rfPad.
 function fakePadScript() {
@@ -35,9 +36,9 @@ const test = base.test.extend({
     await use(`http://127.0.0.1:${server.address().port}/`);
     await new Promise(resolve => server.close(resolve));
   }, { scope: 'worker' }],
-  // The platform contract's page, served the same way.
-  contractSite: [async ({}, use) => {
-    const server = await serve(contractDir);
+  // The test pages, served the same way: /contract_page/, /programs_page/.
+  testSite: [async ({}, use) => {
+    const server = await serve(testPages);
     await use(`http://127.0.0.1:${server.address().port}/`);
     await new Promise(resolve => server.close(resolve));
   }, { scope: 'worker' }],

@@ -10,7 +10,8 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 function serve(dir) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
-    const name = url.pathname === '/' ? 'index.html' : decodeURIComponent(url.pathname.slice(1));
+    let name = decodeURIComponent(url.pathname.slice(1));
+    if (name === '' || name.endsWith('/')) name += 'index.html';
     const file = path.join(dir, name);
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);

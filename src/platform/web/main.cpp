@@ -6,9 +6,12 @@
 
 #include "joysetup/joysetup.h"
 #include "joytest/joytest.h"
+#include "mouse/mouse.h"
 #include "platform/platform.h"
+#include "platform/web/program_state.h"
 #include "platform/web/programs.h"
 #include "rf/rf.h"
+#include "ui/window.h"
 
 namespace web {
 
@@ -22,6 +25,14 @@ const int kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
 }  // namespace web
 
 int main() {
+    // The link put the modules' variables between the markers (one
+    // initialised, one zeroed): otherwise programs would share them.
+    if (!web::program_state_covers(mouse_bounds, sizeof mouse_bounds) ||
+        !web::program_state_covers(&mouse_present, sizeof mouse_present) ||
+        !web::program_state_covers(&win_depth, sizeof win_depth) ||
+        !web::program_state_covers(&test_win_colour, sizeof test_win_colour)) {
+        EM_ASM(console.error("The modules' variables are not where the page keeps a copy of them for each program."));
+    }
     std::string name = web::kPrograms[0].file;
     char* argv[] = {&name[0], nullptr};
     int status = pc_start(web::kPrograms[0].entry, 1, argv);

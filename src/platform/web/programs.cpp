@@ -3,6 +3,8 @@
 #include <setjmp.h>
 #include <strings.h>
 
+#include "platform/web/program_state.h"
+
 
 namespace web {
 
@@ -33,6 +35,9 @@ Run* g_current = nullptr;
 bool running() { return g_current != nullptr; }
 
 int run_to_end(Entry entry, const std::vector<std::string>& args) {
+    // The caller's variables wait aside while the program runs on its own.
+    std::vector<unsigned char> callers;
+    if (g_current) callers = program_state_save();
     Run run;
     run.outer = g_current;
     run.next_entry = entry;
@@ -50,12 +55,14 @@ int run_to_end(Entry entry, const std::vector<std::string>& args) {
         argv.clear();
         for (std::string& a : argv_strings) argv.push_back(&a[0]);
         argv.push_back(nullptr);
+        program_state_fresh();
         if (setjmp(run.back) == 0) {
             status = current(static_cast<int>(argv.size()) - 1, argv.data());
             break;
         }
     }
     g_current = run.outer;
+    if (g_current) program_state_restore(callers);
     return status;
 }
 

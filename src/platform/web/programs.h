@@ -28,7 +28,9 @@ extern const int kProgramCount;
 const Program* program_at(const std::string& host_path);
 
 // Runs a program to its end, following the programs that replace it, and
-// returns the exit status of the last.
+// returns the exit status of the last.  Each starts on the modules'
+// variables as the page was loaded; a caller's are put back afterwards
+// (program_state.h).
 int run_to_end(Entry entry, const std::vector<std::string>& args);
 // Ends the running program (the innermost run_to_end) and starts `entry` in
 // its place; does not return.

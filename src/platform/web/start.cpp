@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/web/files.h"
 #include "platform/web/frontend.h"
+#include "platform/web/program_state.h"
 #include "platform/web/programs.h"
 
 namespace {
@@ -15,6 +16,7 @@ web::BrowserFrontend* g_frontend = nullptr;
 // Readies the machine once: the first frame, then the stored files.
 void start_machine() {
     if (g_frontend) return;
+    web::program_state_start();  // before any program has changed a variable
     // emscripten's C library starts with the umask 0777, which would give
     // files made through the file services no permissions at all (and, once
     // stored and loaded again, none that lets them be read): 022, as a login

@@ -101,11 +101,15 @@ test('the test window\'s texts and colours, the readout following a pad, and a k
     await page.evaluate(() => window.rfPad.unplug());
     await expect(page.locator('#pad-status')).toHaveText('No gamepad connected');
     await expect(page.locator('#demo')).toBeVisible();
-    await page.locator('#demo-stick').uncheck();
+    // Space on the focused switch turns it off and does not end the test.
+    await page.locator('#demo-stick').focus();
+    await page.keyboard.press(' ');
+    await expect(page.locator('#demo-stick')).not.toBeChecked();
     await waitForScreen(page, r => count(r, 'X') === 'X: -1' && count(r, 'Y') === 'Y: -1' &&
       r[6].slice(44, 50) === '1:Down' && r[7].slice(44, 50) === '2:Down', 'no stick on the port');
 
     // Any key ends the test; the shell comes back on the test's item.
+    await page.locator('#demo-stick').blur();
     await page.keyboard.press('ArrowLeft');
     await waitForScreen(page, inMenu, 'the menu again');
     await expect.poll(() => highlighted(page)).toBe(0);

@@ -1,13 +1,20 @@
-// Starting host programs: exit statuses, and starts that fail.
+// Starting host programs: exit statuses, starts that fail, and the screen
+// handed on to the program started.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/host/terminal/launcher.h"
+#include "platform/host/terminal/screen_handoff.h"
 
 namespace {
 
@@ -36,4 +43,49 @@ TEST(Launcher, WaitGivesTheExitStatusOrMinusOneWhenNothingStarted) {
     EXPECT_EQ(host::run_and_wait(script("rf_launcher_noexec", "exit 0", false), {"x"}), -1);
     EXPECT_EQ(host::run_and_wait(script("rf_launcher_kill", "kill -TERM $$"), {"x"}), 128 + 15);
     std::remove(out.c_str());
+}
+
+// A program started by another finds the screen and the cursor as its caller
+// left them, as on DOS; nothing else under the variable is taken.
+TEST(Launcher, AStartedProgramFindsItsCallersScreen) {
+    static host::Machine caller, started;
+    for (int i = 0; i < 80 * 25; ++i) {
+        uint16_t cell = static_cast<uint16_t>(0x1E00 | (0x41 + i % 26));
+        caller.video.store(static_cast<unsigned>(i * 2), &cell, 2);
+    }
+    caller.cursor_column = 17;
+    caller.cursor_row = 9;
+    {
+        host::ScreenHandoff handoff(caller);
+        ASSERT_NE(getenv("RF_SCREEN_FD"), nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            bool taken = host::take_handed_screen(started);
+            bool same = std::memcmp(started.video.bytes(), caller.video.bytes(), host::Video::kBytes) == 0;
+            bool cursor = started.cursor_column == 17 && started.cursor_row == 9;
+            _exit(taken && same && cursor && getenv("RF_SCREEN_FD") == nullptr ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the started program took the screen";
+    }
+    EXPECT_EQ(getenv("RF_SCREEN_FD"), nullptr) << "offered only while a program is started";
+
+    // A descriptor that is not a handed-on screen leaves the screen alone.
+    uint16_t before = started.video.cell(0, 0);
+    std::string wrong_size = std::filesystem::temp_directory_path() / "rf_screen_wrong";
+    std::ofstream(wrong_size) << "not a screen";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int file = open(wrong_size.c_str(), O_RDONLY);
+    for (std::string value : {std::to_string(file), std::to_string(fds[0]), std::string("12x"), std::string("-1")}) {
+        setenv("RF_SCREEN_FD", value.c_str(), 1);
+        EXPECT_FALSE(host::take_handed_screen(started)) << value;
+        EXPECT_EQ(getenv("RF_SCREEN_FD"), nullptr) << value;
+    }
+    EXPECT_EQ(started.video.cell(0, 0), before);
+    close(fds[0]);
+    close(fds[1]);
+    close(file);
+    std::remove(wrong_size.c_str());
 }

@@ -12,6 +12,7 @@
 
 #include "platform/host/pc/machine.h"
 #include "platform/host/terminal/presenter.h"
+#include "platform/host/terminal/screen_handoff.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"
 #include "platform/host/terminal/terminfo.h"
@@ -71,6 +72,7 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     Machine& m = machine();
     m.files.root = "/";
     m.files.cwd = ".";
+    take_handed_screen(m);
     FrontendOptions options;
     options.mouse = display.caps.xterm_like;
     options.keep_last_screen = setup.keep_last_screen;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/host/terminal/launcher.h"
+#include "platform/host/terminal/screen_handoff.h"
 
 namespace host {
 
@@ -299,6 +300,7 @@ void TerminalFrontend::take_again(bool show) {
 
 int16_t TerminalFrontend::run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) {
     empty_polls_ = 0;
+    ScreenHandoff screen(m_);  // the program started finds the screen as it is
     if (mode == RUN_REPLACE) {
         give_back();
         exec_program(host_path, args);

@@ -7,32 +7,7 @@ set -uo pipefail
 export LC_ALL=C.UTF-8
 
 JOYTEST=$1 TOKEN=$2 SCENARIO=$3
-if ! command -v tmux >/dev/null; then
-    echo "SKIP: tmux is not installed"
-    exit 77
-fi
-
-WORK=$(mktemp -d /tmp/rf_e2e.XXXXXX)
-SOCKET="rf_e2e_$$_$SCENARIO"
-cleanup() {
-    tmux -L "$SOCKET" kill-server 2>/dev/null
-    exec 9>&- 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-cat > "$WORK/tmux.conf" <<'CONF'
-set -g status off
-set -g remain-on-exit on
-set -g default-terminal tmux-256color
-CONF
-T() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
-
-fail() {
-    echo "FAIL ($SCENARIO): $*"
-    echo "--- pane:"
-    T capture-pane -p -t rf 2>/dev/null
-    exit 1
-}
+. "$(dirname "$0")/lib.sh" "rf_e2e_$SCENARIO" "$SCENARIO"
 
 # Starts joytest in the scratch directory with these environment settings
 # and arguments; the shell around it records the exit status and keeps the
@@ -44,41 +19,6 @@ start() {
     T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
 }
 
-pane() { T capture-pane -p -t rf; }
-pane_colours() { T capture-pane -p -e -t rf; }
-row() { pane | sed -n "$(($1 + 1))p"; }
-
-# Waits until the pane shows the text (a fixed string), at most $2 seconds.
-wait_text() {
-    local limit=$(( ${2:-10} * 10 ))
-    for ((i = 0; i < limit; ++i)); do
-        pane | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "did not see: $1"
-}
-wait_file() {
-    for ((i = 0; i < 100; ++i)); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "no file $1"
-}
-# The text at a column of a row.
-expect_at() {
-    local r=$1 c=$2 text=$3
-    local line got
-    line=$(row "$r")
-    got=${line:c:${#text}}
-    [ "$got" = "$text" ] || fail "row $r column $c: expected '$text', got '$got'"
-}
-# The terminal was given back: alternate screen left, mouse reporting off,
-# cursor shown.
-expect_given_back() {
-    local flags
-    flags=$(T display -p -t rf '#{alternate_on} #{mouse_any_flag} #{cursor_flag}')
-    [ "$flags" = "0 0 1" ] || fail "terminal not given back: alternate, mouse, cursor = $flags"
-}
 # A stand-in shell that records its arguments and the terminal's mode.
 stand_in_shell() {
     cat > "$WORK/rf.exe" <<SH
@@ -87,11 +27,6 @@ stty -a < /dev/tty | grep -o -- '-\?icanon' > "$WORK/shell_tty"
 echo "\$*" > "$WORK/shell_args"
 SH
     chmod +x "$WORK/rf.exe"
-}
-# One js_event record: value, type, number (time 0).
-js_event() {
-    local v=$(( $1 & 0xFFFF ))
-    printf "\\x00\\x00\\x00\\x00\\x$(printf %02x $((v & 0xFF)))\\x$(printf %02x $((v >> 8)))\\x$(printf %02x "$2")\\x$(printf %02x "$3")"
 }
 
 case $SCENARIO in

@@ -32,22 +32,28 @@ fail() {
     exit 1
 }
 
+# Runs $WORK/run.sh in a new session, which becomes $S; a session a run, the
+# ones before end with the server.
+open_session() {
+    rm -f "$WORK/rc"
+    RUNS=$((RUNS + 1))
+    S="rfd$RUNS"
+    tmux -L "$SOCK" new-session -d -s "$S" -x 80 -y 25 "bash $WORK/run.sh" || fail "tmux did not start"
+}
+
 # Starts rfdialog with the given arguments in $WORK, its output captured
-# (or sent where $OUT says, a redirection of the shell's own).
+# (or sent where $OUT says, a redirection of the shell's own), with the
+# environment settings in $RUN_ENV.
 start() {
     {
         printf 'cd %q\n' "$WORK/dir"
-        printf '%q' "$RFD"
+        printf '%s%q' "${RUN_ENV:+$RUN_ENV }" "$RFD"
         printf ' %q' "$@"
         printf ' %s 2>%q\n' "${OUT:-">$(printf '%q' "$WORK/out")"}" "$WORK/err"
         printf 'echo $? >%q\n' "$WORK/rc"
         printf 'sleep 600\n'
     } >"$WORK/run.sh"
-    rm -f "$WORK/rc"
-    # A session a run; the ones before end with the server.
-    RUNS=$((RUNS + 1))
-    S="rfd$RUNS"
-    tmux -L "$SOCK" new-session -d -s "$S" -x 80 -y 25 "bash $WORK/run.sh" || fail "tmux did not start"
+    open_session
 }
 
 screen() { tmux -L "$SOCK" capture-pane -p -t "$S"; }
@@ -125,8 +131,7 @@ restore)
         printf 'echo $? >%q\n' "$WORK/rc"
         printf 'sleep 600\n'
     } >"$WORK/run.sh"
-    S=restore
-    tmux -L "$SOCK" new-session -d -s "$S" -x 80 -y 25 "bash $WORK/run.sh" || fail "tmux did not start"
+    open_session
     wait_for "prompt>"
     pane() {
         tmux -L "$SOCK" capture-pane -p -e -S - -E - -t "$S"
@@ -148,14 +153,7 @@ ascii)
     # A locale whose character set is not UTF-8: the frame comes through the
     # terminal's line-drawing set (double lines as single ones), the shade
     # of the backdrop as its checkerboard, and the answer is the same.
-    {
-        printf 'cd %q\n' "$WORK/dir"
-        printf 'LC_ALL=C %q msgbox "Save changes?" "(Y)es (N)o" >%q 2>%q\n' "$RFD" "$WORK/out" "$WORK/err"
-        printf 'echo $? >%q\n' "$WORK/rc"
-        printf 'sleep 600\n'
-    } >"$WORK/run.sh"
-    S=ascii
-    tmux -L "$SOCK" new-session -d -s "$S" -x 80 -y 25 "bash $WORK/run.sh" || fail "tmux did not start"
+    RUN_ENV=LC_ALL=C start msgbox "Save changes?" "(Y)es (N)o"
     wait_for "Save changes?"
     # tmux keeps the line-drawing set as a mark on the cells (SO where it
     # starts, in a capture with attributes) and the VT100 characters in them.

@@ -9,68 +9,8 @@ set -uo pipefail
 export LC_ALL=C.UTF-8
 
 BUILD=$1
-if ! command -v tmux >/dev/null; then
-    echo "SKIP: tmux is not installed"
-    exit 77
-fi
+. "$(dirname "$0")/lib.sh" rf_suite suite
 
-WORK=$(mktemp -d /tmp/rf_suite.XXXXXX)
-SOCKET="rf_suite_$$"
-cleanup() {
-    tmux -L "$SOCKET" kill-server 2>/dev/null
-    exec 9>&- 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-cat > "$WORK/tmux.conf" <<'CONF'
-set -g status off
-set -g remain-on-exit on
-set -g default-terminal tmux-256color
-CONF
-T() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
-
-fail() {
-    echo "FAIL (suite): $*"
-    echo "--- pane:"
-    T capture-pane -p -t rf 2>/dev/null
-    exit 1
-}
-
-pane() { T capture-pane -p -t rf; }
-pane_colours() { T capture-pane -p -e -t rf; }
-row() { pane | sed -n "$(($1 + 1))p"; }
-wait_text() {
-    local limit=$(( ${2:-10} * 10 ))
-    for ((i = 0; i < limit; ++i)); do
-        pane | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "did not see: $1"
-}
-wait_gone() {
-    for ((i = 0; i < 100; ++i)); do
-        pane | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    fail "still showing: $1"
-}
-expect_at() {
-    local r=$1 c=$2 text=$3
-    local line got
-    line=$(row "$r")
-    got=${line:c:${#text}}
-    [ "$got" = "$text" ] || fail "row $r column $c: expected '$text', got '$got'"
-}
-# Waits until the text stands at a column of a row, at most 10 seconds.
-wait_at() {
-    local line
-    for ((i = 0; i < 100; ++i)); do
-        line=$(row "$1")
-        [ "${line:$2:${#3}}" = "$3" ] && return 0
-        sleep 0.1
-    done
-    expect_at "$@"
-}
 # The menu item on this row carries the highlight bar (bright white on light
 # grey) and the others do not.
 expect_selected() {
@@ -82,15 +22,6 @@ expect_selected() {
             fail "row $want is not highlighted"
         fi
     done
-}
-expect_given_back() {
-    local flags
-    flags=$(T display -p -t rf '#{alternate_on} #{mouse_any_flag} #{cursor_flag}')
-    [ "$flags" = "0 0 1" ] || fail "terminal not given back: alternate, mouse, cursor = $flags"
-}
-js_event() {
-    local v=$(( $1 & 0xFFFF ))
-    printf "\\x00\\x00\\x00\\x00\\x$(printf %02x $((v & 0xFF)))\\x$(printf %02x $((v >> 8)))\\x$(printf %02x "$2")\\x$(printf %02x "$3")"
 }
 # Both axes to one value.
 stick() {

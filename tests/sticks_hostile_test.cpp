@@ -10,36 +10,19 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/host/pc/game_port.h"
 #include "platform/host/sticks/stick.h"
 #include "platform/host/sticks/stick_jsdev.h"
+#include "support/js_stream.h"
 
 namespace {
 
-std::string record(int16_t value, uint8_t type, uint8_t number, uint32_t time = 0x2010) {
-    unsigned char r[8] = {static_cast<unsigned char>(time), static_cast<unsigned char>(time >> 8),
-                          static_cast<unsigned char>(time >> 16), static_cast<unsigned char>(time >> 24),
-                          static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>((value >> 8) & 0xFF),
-                          type, number};
-    return std::string(reinterpret_cast<char*>(r), 8);
-}
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/rf_sticks_XXXXXX";
-        path = mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-void write_all(int fd, const std::string& bytes) {
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-}
+using js_stream::record;
+using js_stream::TempDir;
+using js_stream::write_all;
 
 // Runs `work` in a child process; true when it finished within `ms`.  A
 // child that did not is killed, so that a stick reading for ever fails the
@@ -95,10 +78,8 @@ TEST(HostileSticks, WhatIsNeitherAJoystickAFifoNorAFileIsRefusedWithAMessage) {
 TEST(HostileSticks, AFifoWhoseWriterLeavesKeepsTheLastStateAndGoesQuiet) {
     TempDir dir;
     std::string fifo = dir.path + "/js";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     host::JsdevStick stick;
-    std::string error;
-    ASSERT_TRUE(stick.open(fifo, error)) << error;
+    ASSERT_TRUE(js_stream::open_fifo(fifo, stick));
     host::GamePort port;
     EXPECT_FALSE(wakes_a_poll(stick)) << "no writer yet";
 
@@ -129,10 +110,8 @@ TEST(HostileSticks, AFifoWhoseWriterLeavesKeepsTheLastStateAndGoesQuiet) {
 TEST(HostileSticks, StrayBytesDoNotMisalignTheRecordsAfterThem) {
     TempDir dir;
     std::string fifo = dir.path + "/js";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     host::JsdevStick stick;
-    std::string error;
-    ASSERT_TRUE(stick.open(fifo, error)) << error;
+    ASSERT_TRUE(js_stream::open_fifo(fifo, stick));
     int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(w, 0);
     host::GamePort port;

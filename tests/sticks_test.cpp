@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fcntl.h>
 #include <set>
 
@@ -16,27 +15,13 @@
 #include "platform/host/sticks/stick_demo.h"
 #include "platform/host/sticks/stick_jsdev.h"
 #include "platform/host/sticks/stick_sdl.h"
+#include "support/js_stream.h"
 
 namespace {
 
-std::string record(int16_t value, uint8_t type, uint8_t number) {
-    unsigned char r[8] = {0x10, 0x20, 0, 0, static_cast<unsigned char>(value & 0xFF),
-                          static_cast<unsigned char>((value >> 8) & 0xFF), type, number};
-    return std::string(reinterpret_cast<char*>(r), 8);
-}
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/rf_sticks_XXXXXX";
-        path = mkdtemp(t);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-void write_all(int fd, const std::string& bytes) {
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-}
+using js_stream::record;
+using js_stream::TempDir;
+using js_stream::write_all;
 
 }  // namespace
 
@@ -51,10 +36,8 @@ TEST(Sticks, AxisValuesBecomeCountsOfTheDefaultCalibrationsRange) {
 TEST(Sticks, AJsEventFifoIsFollowedAsItsEventsCome) {
     TempDir dir;
     std::string fifo = dir.path + "/js";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     host::JsdevStick stick;
-    std::string error;
-    ASSERT_TRUE(stick.open(fifo, error)) << error;
+    ASSERT_TRUE(js_stream::open_fifo(fifo, stick));
     EXPECT_GE(stick.wait_fd(), 0);
     int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(w, 0);

@@ -30,7 +30,7 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-// The 11-character FCB form of a name or pattern: base padded to 8, extension
+// The 11-character FCB form of a search pattern: base padded to 8, extension
 // to 3; '*' fills the rest of its part with '?'.
 std::string fcb_form(const std::string& s) {
     std::string out(11, ' ');
@@ -51,9 +51,9 @@ std::string fcb_form(const std::string& s) {
     return out;
 }
 
-// One pass over a name: whether it fits 8.3 as valid_name() has it, and if
-// so its FCB form and its upper-case spelling.  No allocation: a search runs
-// this over every entry of a folder.
+// One pass over a name: whether it fits 8.3 with only characters DOS allows
+// in names, and if so its FCB form and its upper-case spelling.  No
+// allocation: a search runs this over every entry of a folder.
 bool parse_83(const char* name, char fcb[11], char shown[13]) {
     std::memset(fcb, ' ', 11);
     int base = 0, ext = -1, k = 0;
@@ -248,26 +248,8 @@ int FileServices::open_handles() const {
 }
 
 bool FileServices::valid_name(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    std::size_t dot = name.find('.');
-    std::size_t base = dot == std::string::npos ? name.size() : dot;
-    if (base < 1 || base > 8) return false;
-    if (dot != std::string::npos) {
-        std::size_t ext = name.size() - dot - 1;
-        if (ext < 1 || ext > 3 || name.find('.', dot + 1) != std::string::npos) return false;
-    }
-    for (unsigned char c : name) {
-        if (c < 0x21 || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr) return false;
-    }
-    return true;
-}
-
-bool FileServices::wildcard_match(const std::string& pattern, const std::string& name) {
-    std::string p = fcb_form(pattern), n = fcb_form(name);
-    for (int i = 0; i < 11; ++i) {
-        if (p[i] != '?' && p[i] != n[i]) return false;
-    }
-    return true;
+    char fcb[11], shown[13];
+    return name.find('\0') == std::string::npos && parse_83(name.c_str(), fcb, shown);
 }
 
 bool FileServices::component_in(const std::string& dir, const std::string& component, std::string& entry) const {

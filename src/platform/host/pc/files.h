@@ -78,8 +78,6 @@ public:
 
     // Whether a name fits 8.3 with only characters DOS allows in names.
     static bool valid_name(const std::string& name);
-    // DOS wildcard match of a name against a pattern's last component.
-    static bool wildcard_match(const std::string& pattern, const std::string& name);
 
 private:
     // A search in progress: the names that match, as a heap that gives them

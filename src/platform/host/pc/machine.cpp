@@ -25,27 +25,31 @@ void poll(Frontend::Poll what) {
     if (Frontend* f = machine().frontend) f->poll(what);
 }
 
+// A Linux program has no extension: NAME.EXE also stands for the executable
+// NAME, so that a build folder holding rf, joytest and joysetup serves as the
+// suite's folder.  NAME, or "" when the file is not a NAME.EXE.
+std::string linux_name(const std::string& file) {
+    std::size_t n = file.size();
+    if (n < 5 || file[n - 4] != '.' || strcasecmp(file.c_str() + n - 3, "exe") != 0) return "";
+    return file.substr(0, n - 4);
+}
+
 }  // namespace
 
 bool find_program(const FileServices& dos, const std::string& file, std::string& host_path) {
     if (dos.resolve(file.c_str(), host_path, false)) return true;
-    // A Linux program has no extension: NAME.EXE also finds the executable
-    // NAME, so that a build folder holding rf, joytest and joysetup serves
-    // as the suite's folder.
-    std::size_t n = file.size();
-    if (n < 5 || file[n - 4] != '.' || strcasecmp(file.c_str() + n - 3, "exe") != 0) return false;
+    std::string name = linux_name(file);
+    if (name.empty()) return false;
     struct stat st;
-    return dos.resolve(file.substr(0, n - 4).c_str(), host_path, false) && stat(host_path.c_str(), &st) == 0 &&
+    return dos.resolve(name.c_str(), host_path, false) && stat(host_path.c_str(), &st) == 0 &&
            S_ISREG(st.st_mode) && access(host_path.c_str(), X_OK) == 0;
 }
 
 std::string not_found(const FileServices& dos, const std::string& file) {
     char buf[PATH_MAX];
     std::string where = realpath(dos.cwd.c_str(), buf) ? buf : dos.cwd;
-    std::string base = file;
-    std::size_t n = base.size();
-    bool exe = n >= 5 && base[n - 4] == '.' && strcasecmp(base.c_str() + n - 3, "exe") == 0;
-    std::string tried = exe ? file + " or the executable " + base.substr(0, n - 4) : file;
+    std::string name = linux_name(file);
+    std::string tried = name.empty() ? file : file + " or the executable " + name;
     return "could not start " + file + ": there is no " + tried + " in " + where;
 }
 

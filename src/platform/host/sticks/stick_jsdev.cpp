@@ -30,7 +30,6 @@ JsdevStick::~JsdevStick() { drop(); }
 void JsdevStick::drop() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    pollable_ = false;
 }
 
 bool JsdevStick::open(const std::string& path, std::string& error) {
@@ -63,7 +62,6 @@ bool JsdevStick::open(const std::string& path, std::string& error) {
         return false;
     }
     path_ = path;
-    pollable_ = kind_ != PLAIN;
     return true;
 }
 
@@ -114,7 +112,6 @@ void JsdevStick::writer_gone() {
     lost_ = false;
     drop();
     fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    pollable_ = fd_ >= 0;
 }
 
 void JsdevStick::update(GamePort& port, uint64_t) {

@@ -23,7 +23,8 @@ public:
     ~JsdevStick() override;
     // False, with the reason, when the path cannot be opened.
     bool open(const std::string& path, std::string& error);
-    int wait_fd() const override { return pollable_ ? fd_ : -1; }
+    // A device or a FIFO is waited on; a plain file is read as it grows.
+    int wait_fd() const override { return kind_ != PLAIN ? fd_ : -1; }
     void update(GamePort& port, uint64_t now_ms) override;
 
     // One record taken in (also what tests feed).
@@ -37,7 +38,6 @@ public:
     int x() const { return x_; }
     int y() const { return y_; }
     unsigned buttons() const { return buttons_; }
-    bool gone() const { return gone_; }
 
 private:
     enum Kind { DEVICE, FIFO, PLAIN };
@@ -49,7 +49,6 @@ private:
     std::string path_;
     Kind kind_ = PLAIN;
     int fd_ = -1;
-    bool pollable_ = false;  // a device or FIFO (a plain file is read as it grows)
     bool gone_ = false;      // the device went away: the port reads 0xFF
     bool lost_ = false;      // bytes were skipped: the next record must be followed by another
     unsigned char pending_[16];

@@ -12,16 +12,25 @@ BUILD=$1
 . "$(dirname "$0")/lib.sh" rf_suite suite
 
 # The menu item on this row carries the highlight bar (bright white on light
-# grey) and the others do not.
+# grey) and the others do not.  The menu's text can be on the terminal a
+# frame before its bar: waits for that at most 10 seconds.
 expect_selected() {
-    local want=$1 r
-    for r in 10 11 12; do
-        if pane_colours | sed -n "$((r + 1))p" | grep -qF $'\e[38;5;231m\e[48;5;248m'; then
-            [ "$r" = "$want" ] || fail "the highlight is on row $r, not $want"
-        elif [ "$r" = "$want" ]; then
-            fail "row $want is not highlighted"
-        fi
+    local want=$1 r screen why
+    for ((i = 0; i < 100; ++i)); do
+        screen=$(pane_colours)
+        why=
+        for r in 10 11 12; do
+            if sed -n "$((r + 1))p" <<<"$screen" | grep -qF $'\e[38;5;231m\e[48;5;248m'; then
+                [ "$r" = "$want" ] || { why="the highlight is on row $r, not $want"; break; }
+            elif [ "$r" = "$want" ]; then
+                why="row $want is not highlighted"
+                break
+            fi
+        done
+        [ -z "$why" ] && return 0
+        sleep 0.1
     done
+    fail "$why"
 }
 # Both axes to one value.
 stick() {

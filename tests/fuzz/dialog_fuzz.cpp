@@ -10,15 +10,26 @@
 // buffer on the heap at its exact size), the dialog returns, its result is in
 // range, the screen is as before, no window or file is left open, and a
 // dialog that saved or deleted nothing left the files as they were.
+//
+// Speed: every run of a process works in one folder of its own on tmpfs.  A
+// run's entries are made from what the previous run left by creating and
+// removing only the difference, and inotify tells whether the dialog changed
+// anything there, so the folder is read back only after a run that did.  The
+// scripted machine keeps no record of calls.
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
-#include <fstream>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
-#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,8 +43,6 @@
 #include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "ui/window.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -68,145 +77,351 @@ struct Bytes {
     }
 };
 
-// The scripted machine that ends the dialog once the script is spent.
+// One scripted step, as plain data: what happens and at which poll.
+struct Step {
+    enum Kind : uint8_t { KEY, MOUSE_TO, BUTTONS, FAULTS } kind;
+    uint64_t at;
+    uint16_t a, b;
+};
+
+// The scripted machine with the fuzzer's steps in a plain list (no map of
+// callables to build for every run), which ends the dialog once they are
+// spent.
 class FuzzMachine : public host::ScriptedMachine {
 public:
+    explicit FuzzMachine(const std::string& dir) : host::ScriptedMachine(dir) {}
     uint16_t end_keys[2] = {KEY_ESC, 0x1245};  // Esc, E
+    std::vector<Step> steps;  // in the order of their polls
+
     void poll(Poll what) override {
         host::ScriptedMachine::poll(what);
-        if (script_done()) wind_up();
+        while (next_ < steps.size() && steps[next_].at <= polls()) take(steps[next_++]);
+        if (next_ == steps.size()) wind_up();
     }
     void wait_for_key() override {
-        if (script_done()) {
-            wind_up();
-            return;
-        }
-        host::ScriptedMachine::wait_for_key();
+        // A step still to come arrives with a later poll.
+        if (next_ == steps.size()) wind_up();
     }
 
 private:
+    void take(const Step& s) {
+        host::Machine& m = pc();
+        switch (s.kind) {
+        case Step::KEY: m.keyboard.push(s.a); break;
+        case Step::MOUSE_TO: m.mouse.move_to(s.a, s.b); break;
+        case Step::BUTTONS: m.mouse.set_buttons(s.a); break;
+        case Step::FAULTS:
+            m.files.faults.write_budget = (s.a & 1) ? (s.a >> 4) : -1;
+            m.files.faults.fail_create = s.a & 2;
+            m.files.faults.fail_rename = s.a & 4;
+            m.files.faults.fail_close = s.a & 8;
+            break;
+        }
+    }
     void wind_up() {
         pc().mouse.set_buttons(0);
         if (pc().keyboard.empty()) pc().keyboard.push(end_keys[turn_++ % 2]);
     }
+    size_t next_ = 0;
     unsigned turn_ = 0;
 };
 
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-    std::map<std::string, std::string> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (ec) break;
-        std::string bytes = "<dir>";
-        if (it->is_regular_file()) {
-            std::ifstream f(it->path(), std::ios::binary);
-            std::ostringstream s;
-            s << f.rdbuf();
-            bytes = s.str();
+// The entries a run puts in its folder, in the order they are made, so that
+// a directory always comes before what it holds.  Plain data, kept from run
+// to run without the heap: libFuzzer takes a run that ends with more blocks
+// allocated than freed for a possible leak and runs it again.
+struct Node {
+    int16_t parent = -1;  // the directory holding it; -1 the root
+    bool dir = false;
+    uint8_t name_len = 0, bytes_len = 0;
+    char name[12] = {};
+    char bytes[7] = {};  // a file's contents
+    bool same_as(const Node& o) const {
+        if (parent != o.parent || dir != o.dir || name_len != o.name_len || bytes_len != o.bytes_len) return false;
+        for (int i = 0; i < name_len; ++i) {
+            if (name[i] != o.name[i]) return false;
         }
-        out[it->path().string()] = bytes;
+        for (int i = 0; i < bytes_len; ++i) {
+            if (bytes[i] != o.bytes[i]) return false;
+        }
+        return true;
+    }
+};
+
+struct Tree {
+    static constexpr int kMost = 150;
+    Node nodes[kMost];
+    int count = 0;
+    int16_t dirs[kMost];  // the directories among them
+    int dir_count = 0;
+
+    // The path of node i below the root, components joined by `sep`.
+    std::string path(int i, char sep) const {
+        std::string up = nodes[i].parent < 0 ? std::string() : path(nodes[i].parent, sep) + sep;
+        return up + std::string(nodes[i].name, nodes[i].name_len);
+    }
+};
+
+// What a folder holds, by path ('/' between components): directories, and
+// files with their bytes.  Only for the rare runs that changed the folder.
+using Listing = std::map<std::string, std::string>;
+const char kDirMark[] = "<dir>";
+
+Listing listing_of(const Tree& t) {
+    Listing out;
+    for (int i = 0; i < t.count; ++i) {
+        const Node& n = t.nodes[i];
+        out[t.path(i, '/')] = n.dir ? kDirMark : std::string(n.bytes, n.bytes_len);
     }
     return out;
 }
 
+// The folder on tmpfs that every run of this process works in.  Each run's
+// tree is made from the last one's by removing the entries after the part
+// the two have in common and making the new ones; inotify tells whether the
+// dialog changed anything.
+class Folder {
+public:
+    Folder() {
+        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        snprintf(root_, sizeof root_, "%s/dialog_fuzz.%d", base, static_cast<int>(getpid()));
+        wipe();  // left by an earlier process of this number
+        if (mkdir(root_, 0777) != 0 && errno != EEXIST) finding("cannot make the fuzzing folder");
+        events_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (events_ < 0) finding("no inotify");
+        watch(root_);
+    }
+    ~Folder() {
+        wipe();
+        rmdir(root_);
+        close(events_);
+    }
+    const char* root() const { return root_; }
+
+    // Makes the folder hold exactly `want`.
+    void become(const Tree& want) {
+        int common = 0;
+        while (common < kept_.count && common < want.count && kept_.nodes[common].same_as(want.nodes[common])) ++common;
+        char path[8192];
+        for (int i = kept_.count - 1; i >= common; --i) {  // what a directory holds comes after it
+            host_path(kept_, i, path);
+            if ((kept_.nodes[i].dir ? rmdir(path) : unlink(path)) != 0) finding("cannot remove an entry");
+        }
+        for (int i = common; i < want.count; ++i) {
+            const Node& n = want.nodes[i];
+            host_path(want, i, path);
+            if (n.dir) {
+                if (mkdir(path, 0777) != 0) finding("cannot make a directory");
+                watch(path);
+            } else {
+                int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd < 0 || write(fd, n.bytes, n.bytes_len) != n.bytes_len) finding("cannot write a file");
+                close(fd);
+            }
+        }
+        kept_ = want;
+        changed();  // forget what that did
+    }
+
+    // Whether anything in the folder changed since the last look.
+    bool changed() {
+        bool any = false;
+        alignas(struct inotify_event) char buf[4096];
+        while (read(events_, buf, sizeof buf) > 0) any = true;
+        return any;
+    }
+
+    // What the folder holds, read from the disk.
+    Listing read_back() const {
+        Listing out;
+        scan_into(out, "");
+        return out;
+    }
+
+    // Removes everything in the folder; the next run makes its tree afresh.
+    void wipe() {
+        Listing all = read_back();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {  // what a directory holds sorts after it
+            std::string path = std::string(root_) + "/" + it->first;
+            if ((it->second == kDirMark ? rmdir(path.c_str()) : unlink(path.c_str())) != 0)
+                finding("cannot remove an entry");
+        }
+        kept_.count = 0;
+        if (events_ >= 0) changed();
+    }
+
+private:
+    static constexpr uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                         IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+
+    void watch(const char* path) {
+        if (inotify_add_watch(events_, path, kChanges) < 0) finding("cannot watch a directory");
+    }
+
+    // root/parent/.../name into out, without the heap.
+    size_t host_path(const Tree& t, int i, char* out) const {
+        size_t at = t.nodes[i].parent < 0 ? strlen(strcpy(out, root_)) : host_path(t, t.nodes[i].parent, out);
+        out[at++] = '/';
+        memcpy(out + at, t.nodes[i].name, t.nodes[i].name_len);
+        at += t.nodes[i].name_len;
+        out[at] = '\0';
+        return at;
+    }
+
+    void scan_into(Listing& out, const std::string& rel) const {
+        std::string dir = rel.empty() ? std::string(root_) : std::string(root_) + "/" + rel;
+        DIR* d = opendir(dir.c_str());
+        if (!d) return;
+        while (struct dirent* de = readdir(d)) {
+            std::string name = de->d_name;
+            if (name == "." || name == "..") continue;
+            std::string sub = rel.empty() ? name : rel + "/" + name;
+            std::string path = std::string(root_) + "/" + sub;
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0) continue;
+            std::string& bytes = out[sub];
+            if (S_ISDIR(st.st_mode)) {
+                bytes = kDirMark;
+                scan_into(out, sub);
+            } else if (S_ISREG(st.st_mode)) {
+                int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                char buf[4096];
+                ssize_t n;
+                while (fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+                if (fd >= 0) close(fd);
+            } else {
+                bytes = "<not a file>";
+            }
+        }
+        closedir(d);
+    }
+
+    char root_[64];
+    int events_ = -1;
+    Tree kept_;
+};
+
+Folder& folder() {
+    static Folder f;
+    return f;
+}
+
 // Up to 150 entries of any names the host can hold, some of them directories,
-// which may hold entries of their own, to any depth.  Returns the directories
-// made, as paths relative to the root.
-std::vector<std::string> populate(Bytes& in, const std::string& root) {
-    std::vector<std::string> dirs;
-    int count = in.in(0, 150);
+// which may hold entries of their own, to any depth.  An entry whose path is
+// taken already is left out.
+void populate(Bytes& in, Tree& t) {
+    // Where each (parent, name) is, for finding a path taken already.
+    constexpr int kSlots = 512;
+    int16_t slot_of[kSlots];
+    for (int16_t& s : slot_of) s = -1;
+    t.count = t.dir_count = 0;
+    int count = in.in(0, Tree::kMost);
     for (int k = 0; k < count && in.n > 0; ++k) {
         uint8_t kind = in.next();
-        std::string name;
+        char name[12];
+        int len = 0;
         if (kind & 0x08) {
             // A name DOS can reach: 1 to 8 letters and digits, a dot and up
             // to 3 more, so that deep paths and matching names come often.
             static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
             uint8_t shape = in.next();
-            for (int j = 0; j <= shape % 8; ++j) name.push_back(chars[in.next() % 36]);
+            for (int j = 0; j <= shape % 8; ++j) name[len++] = chars[in.next() % 36];
             static const char* exts[] = {"", ".DAT", ".TXT", ".A"};
-            name += exts[shape / 8 % 4];
+            for (const char* e = exts[shape / 8 % 4]; *e; ++e) name[len++] = *e;
         } else {
-            name = in.text(12);
-            for (char& c : name) {
-                if (c == '/') c = '_';
+            int most = in.next() % 13;
+            for (int j = 0; j < most; ++j) {
+                uint8_t c = in.next();
+                name[len++] = static_cast<char>(c == 0 ? 1 : c == '/' ? '_' : c);
             }
         }
-        if (name.empty() || name == "." || name == "..") continue;
-        std::string rel = name;
-        if ((kind & 0x30) != 0 && !dirs.empty()) rel = dirs[in.next() % dirs.size()] + "/" + name;
-        std::string path = root + "/" + rel;
-        std::error_code ec;
-        if (kind & 1) {
-            if (fs::create_directory(path, ec)) dirs.push_back(rel);
-        } else {
-            std::ofstream f(path, std::ios::binary);
-            f << name.substr(0, kind >> 5);
+        if (len == 0 || (name[0] == '.' && (len == 1 || (len == 2 && name[1] == '.')))) continue;
+        int16_t parent = -1;
+        if ((kind & 0x30) != 0 && t.dir_count > 0) parent = t.dirs[in.next() % t.dir_count];
+
+        Node n;
+        n.parent = parent;
+        n.dir = kind & 1;
+        n.name_len = static_cast<uint8_t>(len);
+        memcpy(n.name, name, static_cast<size_t>(len));
+        if (!n.dir) {
+            n.bytes_len = static_cast<uint8_t>(std::min(len, kind >> 5));
+            memcpy(n.bytes, name, n.bytes_len);
         }
+        uint32_t h = 2166136261u ^ static_cast<uint16_t>(parent);
+        for (int j = 0; j < len; ++j) h = (h ^ static_cast<uint8_t>(name[j])) * 16777619u;
+        int at = static_cast<int>(h % kSlots);
+        bool taken = false;
+        for (; slot_of[at] >= 0; at = (at + 1) % kSlots) {
+            const Node& o = t.nodes[slot_of[at]];
+            if (o.parent == parent && o.name_len == n.name_len && std::equal(o.name, o.name + o.name_len, n.name)) {
+                taken = true;
+                break;
+            }
+        }
+        if (taken) continue;
+        slot_of[at] = static_cast<int16_t>(t.count);
+        if (n.dir) t.dirs[t.dir_count++] = static_cast<int16_t>(t.count);
+        t.nodes[t.count++] = n;
     }
-    return dirs;
 }
 
-// Input after the set-up: one step a couple of bytes.
+// Input after the set-up: one step a couple of bytes.  A dialog looks at the
+// keyboard and the mouse once each a turn of its loop, so steps come 1 to 8
+// polls apart, and a burst of up to 63 polls with nothing new lets it turn
+// on (a held button scrolls a list by one line a turn).
 uint64_t script(Bytes& in, FuzzMachine& sm) {
     static const uint16_t keys[] = {KEY_ENTER, KEY_ESC,   KEY_BACKSPACE, KEY_TAB,
                                     KEY_UP,    KEY_DOWN,  KEY_LEFT,      KEY_RIGHT,
                                     KEY_F1,    KEY_DEL,   0x2B5C /* \ */,      0x1265 /* e */,
                                     0x1245,          0x2E63 /* c */,  0x2064 /* d */,      0x1372 /* r */};
     uint64_t at = 1;
+    sm.steps.reserve(in.n / 2 + 1);
     while (in.n > 0) {
         uint8_t op = in.next();
-        at += 1 + (op >> 4);
-        host::Action a;
+        at += 1 + (op >> 5);
+        Step s{Step::KEY, at, 0, 0};
         switch (op & 7) {
-        case 0: case 1: a = host::act::key(keys[in.next() % 16]); break;
+        case 0: case 1: s.a = keys[in.next() % 16]; break;
         case 2: {
             uint8_t c = in.next();
-            a = host::act::key(key_for_char(c == 0 ? 'a' : c));
+            s.a = key_for_char(c == 0 ? 'a' : c);
             break;
         }
-        case 3: {
-            int x = in.next() * 640 / 256, y = in.next() * 200 / 256;
-            a = host::act::mouse_to(x, y);
+        case 3:
+            s.kind = Step::MOUSE_TO;
+            s.a = static_cast<uint16_t>(in.next() * 640 / 256);
+            s.b = static_cast<uint16_t>(in.next() * 200 / 256);
             break;
-        }
-        case 4: a = host::act::buttons(in.next() & 7); break;
+        case 4:
+            s.kind = Step::BUTTONS;
+            s.a = in.next() & 7;
+            break;
         case 5: {
             uint16_t code = in.next16();
-            a = host::act::key(code == 0 ? KEY_ENTER : code);
+            s.a = code == 0 ? KEY_ENTER : code;
             break;
         }
-        case 6: {
-            uint8_t f = in.next();
-            a = [f](host::Machine& m) {
-                m.files.faults.write_budget = (f & 1) ? (f >> 4) : -1;
-                m.files.faults.fail_create = f & 2;
-                m.files.faults.fail_rename = f & 4;
-                m.files.faults.fail_close = f & 8;
-            };
+        case 6:
+            s.kind = Step::FAULTS;
+            s.a = in.next();
             break;
-        }
-        default: {
+        default:
             // A burst of polls with nothing new, to let the dialog loop.
-            at += in.next();
+            at += in.next() % 64;
             continue;
         }
-        }
-        sm.at_poll(at, a);
+        sm.steps.push_back(s);
     }
     return at;
 }
 
 // Directory a dialog starts in: the current one, one that exists, or not.
-std::string start_dir(Bytes& in, const std::vector<std::string>& dirs) {
+std::string start_dir(Bytes& in, const Tree& files) {
     uint8_t pick = in.next();
     std::string d;
-    if (pick % 4 == 1 && !dirs.empty()) {
-        d = dirs[pick / 4 % dirs.size()] + "\\";
-        for (char& c : d) {
-            if (c == '/') c = '\\';
-        }
+    if (pick % 4 == 1 && files.dir_count > 0) {
+        d = files.path(files.dirs[pick / 4 % files.dir_count], '\\') + "\\";
     } else if (pick % 4 == 2) {
         d = "NOPE\\";
     } else if (pick % 4 == 3) {
@@ -214,6 +429,24 @@ std::string start_dir(Bytes& in, const std::vector<std::string>& dirs) {
     }
     if (d.size() > 30) d.clear();
     return d;
+}
+
+// The name a load or save remembered, as a program may have left it: none,
+// a file that is there, or any text that fits.
+void remembered(Bytes& in, const Tree& files) {
+    uint8_t pick = in.next();
+    std::string name;
+    if (pick % 4 == 1) {
+        std::vector<std::string> names;
+        for (int i = 0; i < files.count; ++i) {
+            std::string path = files.path(i, '\\');
+            if (!files.nodes[i].dir && path.size() <= FILE_NAME_MAX) names.push_back(path);
+        }
+        if (!names.empty()) name = names[pick / 4 % names.size()];
+    } else if (pick % 4 == 2) {
+        name = in.text(FILE_NAME_MAX);
+    }
+    strcpy(file_current_name, name.c_str());
 }
 
 std::string extension(Bytes& in) {
@@ -225,14 +458,17 @@ std::string extension(Bytes& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in{data, size};
-    FuzzMachine sm;
+    Folder& disk = folder();
+    FuzzMachine sm(disk.root());
+    sm.recording = false;
     uint8_t setup = in.next();
     int dialog = (setup & 0x0F) % 9;
     sm.pc().mouse.installed = (setup & 0x10) == 0;
     mouse_init();
-    if (setup & 0x20) strcpy(file_current_name, "");
     sm.fill_pattern();
-    std::vector<std::string> dirs = populate(in, sm.dir());
+    static Tree files;  // 4 kB, kept off the stack
+    populate(in, files);
+    disk.become(files);
 
     // Menus take the highlight's colour back from the item's first cell, so
     // their rows are written in one colour, as a menu's caller does.
@@ -261,7 +497,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Arguments for the other dialogs, drawn before the script takes the rest.
     std::string t1 = in.text(90), t2 = in.text(90);
-    std::string prompt = in.text(20), ext = extension(in), dir = start_dir(in, dirs);
+    std::string prompt = in.text(20), ext = extension(in), dir = start_dir(in, files);
+    remembered(in, files);
     int lx = in.in(0, 79), ly = in.in(0, 24);
     int lmax = in.in(0, 79 - lx);
     std::string entry = in.text(static_cast<size_t>(lmax));
@@ -272,9 +509,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t block_size = static_cast<uint16_t>(in.next() * 4);
 
     // Room for every scripted step, and then for the dialog to wind up.
-    sm.poll_limit = script(in, sm) + 400000;
+    uint64_t script_end = script(in, sm);
+    sm.poll_limit = script_end + 400000;
     std::vector<uint8_t> before = sm.screen();
-    std::map<std::string, std::string> files = snapshot(sm.dir());
     ui_alloc_budget = budget;
 
     int16_t r = 0;
@@ -352,8 +589,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ui_alloc_budget = -1;
     if (getenv("DIALOG_FUZZ_TRACE")) {
-        fprintf(stderr, "dialog %d result %d current name \"%s\" start \"%s\", %zu directories\n", dialog, r,
-                file_current_name, dir.c_str(), dirs.size());
+        fprintf(stderr, "dialog %d result %d current name \"%s\" start \"%s\", %d directories, %d entries, "
+                "%llu polls after the script of %llu\n", dialog, r, file_current_name, dir.c_str(), files.dir_count,
+                files.count, static_cast<unsigned long long>(sm.polls() > script_end ? sm.polls() - script_end : 0),
+                static_cast<unsigned long long>(script_end));
     }
 
     std::vector<uint8_t> after = sm.screen();
@@ -367,6 +606,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(win_depth == 0);
     CHECK(sm.pc().files.open_handles() == 0);
     CHECK(strlen(file_current_name) <= FILE_NAME_MAX);
-    if (!changes_files) CHECK(snapshot(sm.dir()) == files);
+    if (disk.changed()) {
+        if (!changes_files) CHECK(disk.read_back() == listing_of(files));
+        disk.wipe();
+    }
     return 0;
 }

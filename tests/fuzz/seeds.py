@@ -33,10 +33,11 @@ def tree():
     return out
 
 
-def args(start_dir_pick, t1=b"", prompt=b""):
-    """Budget, texts, prompt, extension .DAT, start directory, then the
-    numbers of the line and input dialogs and the block size."""
-    out = [1, len(t1)] + list(t1) + [0, len(prompt)] + list(prompt) + [0, start_dir_pick]
+def args(start_dir_pick, t1=b"", prompt=b"", remembered=0):
+    """Budget, texts, prompt, extension .DAT, start directory, the name
+    remembered (none), then the numbers of the line and input dialogs and
+    the block size."""
+    out = [1, len(t1)] + list(t1) + [0, len(prompt)] + list(prompt) + [0, start_dir_pick, remembered]
     out += [5, 5, 10, 0, 2, 7, 10, 5, 7, 8]
     return out
 
@@ -59,7 +60,7 @@ def many(count):
     """count .DAT files with names of up to 8 characters."""
     out = [count]
     for k in range(count):
-        out += [0x08, 7 | 1 << 3] + [(k * 7 + j) % 36 for j in range(8)]
+        out += [0x08, 7 | 1 << 3] + [(k * 7 + j) % 36 for j in range(6)] + [k // 36, k % 36]
     return out
 
 

@@ -71,7 +71,12 @@ ScriptedMachine::ScriptedMachine() {
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a test directory");
     dir_ = name.data();
+    attach();
+}
 
+ScriptedMachine::ScriptedMachine(const std::string& dir) : dir_(dir), own_dir_(false) { attach(); }
+
+void ScriptedMachine::attach() {
     machine_reset();
     Machine& m = machine();
     m.files.root = dir_;
@@ -83,6 +88,7 @@ ScriptedMachine::~ScriptedMachine() {
     Machine& m = machine();
     if (m.frontend == this) m.frontend = nullptr;
     m.files.close_all();
+    if (!own_dir_) return;
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }
@@ -202,12 +208,16 @@ std::vector<uint8_t> ScriptedMachine::screen() const {
 }
 
 void ScriptedMachine::fill_pattern() {
-    uint8_t page[VID_PAGE_BYTES];
-    for (int i = 0; i < 2000; ++i) {
-        page[2 * i] = static_cast<uint8_t>('A' + (i * 7) % 26 + (i % 2) * 32);
-        page[2 * i + 1] = static_cast<uint8_t>(0x01 + (i * 5) % 0x7E);
-    }
-    machine().video.store(0, page, sizeof page);
+    static const struct Page {
+        uint8_t bytes[VID_PAGE_BYTES];
+        Page() {
+            for (int i = 0; i < 2000; ++i) {
+                bytes[2 * i] = static_cast<uint8_t>('A' + (i * 7) % 26 + (i % 2) * 32);
+                bytes[2 * i + 1] = static_cast<uint8_t>(0x01 + (i * 5) % 0x7E);
+            }
+        }
+    } page;
+    machine().video.store(0, page.bytes, sizeof page.bytes);
 }
 
 void ScriptedMachine::write_file(const std::string& name, const std::string& bytes) {
@@ -229,18 +239,21 @@ bool ScriptedMachine::exists(const std::string& name) const {
 }
 
 void ScriptedMachine::on_key_read(uint16_t code) {
+    if (!recording) return;
     Record r(Record::KBD_READ);
     r.key = code;
     log_.push_back(r);
 }
 
 void ScriptedMachine::on_delay(uint16_t ms) {
+    if (!recording) return;
     Record r(Record::DELAY);
     r.ms = ms;
     log_.push_back(r);
 }
 
 void ScriptedMachine::on_run_program(int16_t mode, const char* file, const std::vector<std::string>& args) {
+    if (!recording) return;
     Record r(Record::RUN_PROGRAM);
     r.mode = mode;
     r.file = file;
@@ -249,6 +262,7 @@ void ScriptedMachine::on_run_program(int16_t mode, const char* file, const std::
 }
 
 void ScriptedMachine::on_cursor_to(int16_t column, int16_t row) {
+    if (!recording) return;
     Record r(Record::CURSOR_TO);
     r.column = column;
     r.row = row;
@@ -256,15 +270,19 @@ void ScriptedMachine::on_cursor_to(int16_t column, int16_t row) {
 }
 
 void ScriptedMachine::on_port_out(uint16_t port, uint8_t value) {
+    if (!recording) return;
     Record r(Record::PORT_OUT);
     r.port = port;
     r.value = value;
     log_.push_back(r);
 }
 
-void ScriptedMachine::on_irq(bool enabled) { log_.emplace_back(enabled ? Record::IRQ_ON : Record::IRQ_OFF); }
+void ScriptedMachine::on_irq(bool enabled) {
+    if (recording) log_.emplace_back(enabled ? Record::IRQ_ON : Record::IRQ_OFF);
+}
 
 void ScriptedMachine::on_mouse_call(const MouseRegs& in, const MouseRegs& out) {
+    if (!recording) return;
     Record r(Record::MOUSE_CALL);
     r.in = in;
     r.out = out;

@@ -67,6 +67,9 @@ public:
     // screen, an empty keyboard, a mouse, no stick, and a new empty directory
     // as both the drive's root and the current directory.
     ScriptedMachine();
+    // The same on an existing directory, which is left in place afterwards
+    // (a fuzzer reuses one directory for every run).
+    explicit ScriptedMachine(const std::string& dir);
     ~ScriptedMachine() override;
     ScriptedMachine(const ScriptedMachine&) = delete;
     ScriptedMachine& operator=(const ScriptedMachine&) = delete;
@@ -99,6 +102,8 @@ public:
     Outcome run_app(int (*entry)(int, char**), const std::vector<std::string>& argv);
 
     // --- the record
+    // Whether calls are recorded; a fuzzer that never looks turns it off.
+    bool recording = true;
     const std::vector<Record>& log() const { return log_; }
     std::vector<Record> calls(Record::Kind kind) const;
     std::vector<uint16_t> mouse_services() const;  // AX of each driver call
@@ -135,6 +140,7 @@ public:
     void on_mouse_call(const MouseRegs& in, const MouseRegs& out) override;
 
 private:
+    void attach();
     void due();
 
     std::multimap<uint64_t, Action> by_poll_;
@@ -144,6 +150,7 @@ private:
     std::vector<Record> log_;
     std::map<std::string, Program> programs_;
     std::string dir_;
+    bool own_dir_ = true;  // made here, removed with the machine
 };
 
 }  // namespace host

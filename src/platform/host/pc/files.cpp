@@ -253,6 +253,12 @@ bool FileServices::valid_name(const std::string& name) {
 }
 
 bool FileServices::component_in(const std::string& dir, const std::string& component, std::string& entry) const {
+    // An exact match wins over one in other letters, and needs no listing.
+    struct stat st;
+    if (lstat(join(dir, component).c_str(), &st) == 0) {
+        entry = component;
+        return true;
+    }
     DIR* d = opendir(dir.c_str());
     if (!d) return false;
     bool found = false;
@@ -273,6 +279,16 @@ bool FileServices::component_in(const std::string& dir, const std::string& compo
     return found;
 }
 
+bool FileServices::canonical(const std::string& path, Canonical& seen) {
+    if (seen.valid && seen.given == path) return true;
+    char buf[PATH_MAX];
+    seen.valid = realpath(path.c_str(), buf) != nullptr;
+    if (!seen.valid) return false;
+    seen.given = path;
+    seen.real = buf;
+    return true;
+}
+
 bool FileServices::resolve(const char* dos_path, std::string& host_path, bool may_be_missing) const {
     if (dos_path == nullptr) return false;
     std::string p = dos_path;
@@ -280,16 +296,15 @@ bool FileServices::resolve(const char* dos_path, std::string& host_path, bool ma
         if (std::toupper(static_cast<unsigned char>(p[0])) != 'C') return false;
         p.erase(0, 2);
     }
-    char buf[PATH_MAX];
-    if (!realpath(root.c_str(), buf)) return false;
-    const std::string rootdir = buf;
+    if (!canonical(root, root_seen_)) return false;
+    const std::string& rootdir = root_seen_.real;
 
     // The host components below the root walked so far; a relative path
     // starts from the current directory's place below the root.
     std::vector<std::string> parts;
     if (p.empty() || p[0] != '\\') {
-        if (!realpath(cwd.c_str(), buf)) return false;
-        std::string here = buf;
+        if (!canonical(cwd, cwd_seen_)) return false;
+        const std::string& here = cwd_seen_.real;
         if (rootdir != "/" && (here.compare(0, rootdir.size(), rootdir) != 0 ||
                                (here.size() > rootdir.size() && here[rootdir.size()] != '/'))) {
             return false;

@@ -120,12 +120,22 @@ private:
     static constexpr int kSearches = 16;
     static constexpr int kHandles = 20;
 
+    // The host's canonical form of root or cwd, looked up again only when
+    // the path changes: resolving a DOS path costs no symbolic link lookups
+    // for the part above it.
+    struct Canonical {
+        bool valid = false;
+        std::string given, real;
+    };
+    static bool canonical(const std::string& path, Canonical& seen);
+
     bool component_in(const std::string& dir, const std::string& component, std::string& entry) const;
     int16_t deliver(FindRecord* rec);
     void step(const char* name, const std::string& path) const {
         if (faults.at_step) faults.at_step(name, path);
     }
 
+    mutable Canonical root_seen_, cwd_seen_;
     Search searches_[kSearches];
     Listing listing_;
     uint32_t next_serial_ = 1;

@@ -5,9 +5,11 @@
 namespace host {
 
 void Video::clear() {
-    for (unsigned i = 0; i < kBytes; i += 2) {
-        mem_[i] = 0x20;
-        mem_[i + 1] = 0x07;
+    // One blank, then the cleared part copied onto what follows it.
+    mem_[0] = 0x20;
+    mem_[1] = 0x07;
+    for (unsigned done = 2; done < kBytes; done *= 2) {
+        std::memcpy(mem_ + done, mem_, done < kBytes - done ? done : kBytes - done);
     }
     ++generation_;
 }

@@ -1,30 +1,82 @@
 #!/usr/bin/env bash
-# Builds the dialog fuzzer (fuzz preset: clang, libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it for the given number of seconds
-# (default 30) from the seed inputs, in a corpus folder of its own (a
-# temporary one, removed afterwards, unless CORPUS is given).  Fails
-# on a finding; a crashing input is left in build/fuzz/findings.
+# Builds the fuzz targets (fuzz preset: clang, libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs them side by side for the given number
+# of seconds (default 30), from the seed inputs (tests/fuzz/seeds.py) and
+# what earlier runs kept in build/fuzz/corpus/<target>.  JOBS workers in all
+# (default one a target): each target gets an equal share, at least one, and
+# what is left over goes to dialog_fuzz, the slowest; a target with more than
+# one worker runs them with libFuzzer's -fork.  Prints each target's
+# executions and executions a second.  Fails on a finding; the input is left
+# in build/fuzz/findings.
 #
-#   scripts/fuzz.sh [SECONDS] [CORPUS]
+#   scripts/fuzz.sh [SECONDS] [JOBS] [TARGET...]
+#
+# Targets: dialog_fuzz term_input_fuzz jsdev_fuzz dos_path_fuzz options_fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages cmake ninja-build clang libclang-rt-14-dev libsdl2-dev libncurses-dev python3
+need_packages cmake ninja-build clang libclang-rt-14-dev libsdl2-dev python3
 seconds=${1:-30}
-if [ -n "${2:-}" ]; then
-    corpus=$2
-else
-    corpus=$(mktemp -d)
-    trap 'rm -rf "$corpus"' EXIT
-fi
+all=(dialog_fuzz term_input_fuzz jsdev_fuzz dos_path_fuzz options_fuzz)
+targets=("${@:3}")
+[ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
+jobs=${2:-${#targets[@]}}
+
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-python3 tests/fuzz/seeds.py "$corpus"
+seeds=$(mktemp -d)
+logs=$(mktemp -d)
+trap 'rm -rf "$seeds" "$logs"' EXIT
+python3 tests/fuzz/seeds.py "$seeds"
 mkdir -p build/fuzz/findings
-build/fuzz/tests/fuzz/dialog_fuzz -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix=build/fuzz/findings/ "$corpus" 2>&1 | grep -v '^#\|^INFO\|^ *"\|NEW_FUNC' || true
-# libFuzzer stops at the first finding and leaves its input behind.
+
+share=$(( jobs / ${#targets[@]} ))
+[ "$share" -ge 1 ] || share=1
+spare=$(( jobs - share * ${#targets[@]} ))
+[ "$spare" -ge 0 ] || spare=0
+
+# A worker's folders on /dev/shm are removed when it ends; those of workers
+# that were killed are removed here, once nothing runs in them.
+sweep() {
+    local d
+    for d in /dev/shm/{dialog,dos_path,options,jsdev}_fuzz.*; do
+        [ -e "$d" ] || continue
+        kill -0 "${d##*.}" 2>/dev/null || rm -rf "$d"
+    done
+}
+
+pids=()
+for t in "${targets[@]}"; do
+    n=$share
+    if [ "$t" = dialog_fuzz ]; then n=$(( share + spare )); fi
+    corpus=build/fuzz/corpus/$t
+    mkdir -p "$corpus"
+    rm -f build/fuzz/findings/"$t"-*
+    args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$t-"
+          -timeout=20 -rss_limit_mb=4096)
+    if [ "$n" -gt 1 ]; then args+=(-fork="$n"); fi
+    echo "$t: $n worker(s), $seconds s"
+    build/fuzz/tests/fuzz/$t "${args[@]}" "$corpus" "$seeds/$t" >"$logs/$t" 2>&1 &
+    pids+=($!)
+done
+status=0
+for p in "${pids[@]}"; do wait "$p" || status=1; done
+sweep
+
+for t in "${targets[@]}"; do
+    log=$logs/$t
+    # One worker: libFuzzer's final figures; several: the last status line
+    # of the fork, which counts every worker's runs.
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    if [ -z "$runs" ]; then runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1); fi
+    runs=${runs:-0}
+    echo "$t: $runs executions, $(( runs / (seconds > 0 ? seconds : 1) )) a second"
+    if grep -q 'ERROR: libFuzzer\|^finding:\|ERROR: AddressSanitizer\|runtime error' "$log"; then
+        grep -A30 -m1 'ERROR: libFuzzer\|^finding:\|ERROR: AddressSanitizer\|runtime error' "$log" >&2 || true
+    fi
+done
 if compgen -G "build/fuzz/findings/*" >/dev/null; then
     echo "fuzzing found a fault: $(ls build/fuzz/findings)" >&2
     exit 1
 fi
+exit $status

@@ -2,7 +2,7 @@
 # Builds and runs every test: the host build (whose ctest also builds the
 # dos preset and runs the DOS program in DOSBox), the unit tests once more in
 # one shuffled process, the web page in headless Chromium, a short fuzzing
-# run of the dialogs, then the sanitizer build.
+# run of every fuzz target (20 s, side by side), then the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -20,5 +20,5 @@ need_packages emscripten console-setup-linux chromium
 command -v node >/dev/null || need_packages nodejs
 command -v npm >/dev/null || need_packages npm
 cmake --workflow --preset web
-scripts/fuzz.sh 30
+scripts/fuzz.sh 20
 cmake --workflow --preset asan

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "mouse/mouse.h"
+#include "support/fresh_start.h"
 #include "support/scripted_machine.h"
 #include "screen/screen.h"
 #include "ui/alloc.h"
@@ -459,6 +460,7 @@ std::string extension(Bytes& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in{data, size};
     Folder& disk = folder();
+    fresh_start();
     FuzzMachine sm(disk.root());
     sm.recording = false;
     uint8_t setup = in.next();
@@ -510,7 +512,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Room for every scripted step, and then for the dialog to wind up.
     uint64_t script_end = script(in, sm);
-    sm.poll_limit = script_end + 400000;
+    sm.poll_limit = script_end + 100000;
     std::vector<uint8_t> before = sm.screen();
     ui_alloc_budget = budget;
 

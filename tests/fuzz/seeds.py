@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes starting inputs for dialog_fuzz into a folder: one a dialog, each
-laid out byte by byte as the harness reads its input, so that the fuzzer
-starts from runs that reach deep into each dialog."""
+"""Writes starting inputs for the fuzz targets, FOLDER/<target>/<seed>, each
+laid out byte by byte as its harness reads its input, so that the fuzzers
+start from runs that reach deep: for dialog_fuzz one a dialog, for the
+others the shapes of input their code has to tell apart.
+
+    seeds.py FOLDER"""
 import os
 import sys
 
@@ -64,7 +67,7 @@ def many(count):
     return out
 
 
-SEEDS = {
+DIALOG_SEEDS = {
     # 140 matching files: the list scrolls by keys and by the pointer pushed
     # against its ends, and only 99 are listed.
     "select_many": [5] + many(140) + args(0) + keys(*["down"] * 30)
@@ -83,8 +86,66 @@ SEEDS = {
     + [0x23, 100, 90, 0x24, 1, 0x24, 0],
 }
 
-folder = sys.argv[1]
-os.makedirs(folder, exist_ok=True)
-for seed, data in SEEDS.items():
-    with open(os.path.join(folder, seed), "wb") as f:
-        f.write(bytes(b & 0xFF for b in data))
+
+def js_record(value, kind, number, time=0):
+    """One js_event: time, value, type (1 button, 2 axis, | 0x80 at start), number."""
+    v = value & 0xFFFF
+    return list(time.to_bytes(4, "little")) + [v & 0xFF, v >> 8, kind, number]
+
+
+JS_START = (js_record(0, 0x81, 0) + js_record(0, 0x81, 1) + js_record(0, 0x82, 0) + js_record(0, 0x82, 1))
+JSDEV_SEEDS = {
+    # Well-formed (first byte odd): the state at start, the stick pushed to
+    # its corners, both buttons pressed and let go.
+    "moves": [1] + JS_START + js_record(-32768, 2, 0) + js_record(32767, 2, 1) + js_record(1, 1, 0)
+    + js_record(1, 1, 1) + js_record(0, 1, 0) + js_record(12345, 2, 0, time=99),
+    # Stray bytes in front of records, and a record cut short at the end.
+    "strays": [0, 0xAA, 0x55, 0x02] + JS_START + js_record(-5000, 2, 1) + [1, 2, 3],
+    # Types and numbers no stick has, and a button value other than 0 or 1.
+    "odd": [2] + js_record(7, 3, 0) + js_record(2, 1, 0) + js_record(100, 2, 200) + js_record(-1, 2, 0),
+}
+
+TERM_SEEDS = {
+    "typed": [0] + list(b"Hello, world! 123 ~`") + [0x7F, 0x08, 0x09, 0x0D, 0x00, 0x01, 0x1A],
+    "keys": [1] + list(b"\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F\x1bOP\x1bOQ\x1bOM\x1b[15~\x1b[24~\x1b[2~\x1b[3~"
+                       b"\x1b[5~\x1b[6~\x1b[1;5A\x1b[Z"),
+    "mouse": [2] + list(b"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<32;11;5M\x1b[<64;1;1M\x1b[<3;80;25m\x1b[<0;0;0M"),
+    "alt_esc": [3] + list(b"\x1bx\x1bO\x1b\x1b\x1b[") + [0x1B],
+    "utf8": [4] + list("é☺€ ─│ 日".encode()) + [0xC3, 0x28, 0xE2, 0x82, 0xF4, 0x90, 0x80, 0x80, 0xC0, 0xAF],
+    "overlong": [5] + list(b"\x1b[" + b"1;" * 30 + b"A" + b"\x1b[<" + b"9" * 40 + b"M" + b"z"),
+}
+
+def dos(flags, path, *rest):
+    """A path to resolve, then searches (mask byte and pattern), then spoil bytes."""
+    out = [flags] + list(path.encode("latin-1"))
+    for piece in rest:
+        out += [0] + (list(piece) if isinstance(piece, bytes) else list(piece.encode("latin-1")))
+    return out
+
+
+D = chr(0x10)  # the directory bit of a search's mask
+DOS_SEEDS = {
+    "nested": dos(0, "DIR1\\SUB\\C", D + "*.*", "\x01DIR1\\*.TXT", D + "C:\\DIR2\\?.DAT", D + "LINK\\*"),
+    "missing": dos(1, "c:\\dir1\\new.dat", "\x01*.DAT", D + "..\\*", "\x01LINK\\SUB\\*.A"),
+    "up": dos(2, "..\\lower.txt", D + "..\\*.*", "\x01*.*", D + "\\", "\x01\\DIR1\\"),
+    "spoilt": dos(4, ".\\deep.a", D + "*.*", "\x01d*.?", D + "..\\..\\*.*", "\x01*.", bytes(range(1, 22))),
+}
+
+OPT_SEEDS = {
+    "whole": [0, 0x11] + [(i * 13) & 0xFF for i in range(492)],
+    "short": [1, 0x22] + list(b"0123456789"),
+    "long": [0 | 2 << 2 | 3 << 5, 0x33] + [(i * 5) & 0xFF for i in range(600)],
+    "missing": [2, 0x44],
+    "directory": [3, 0x55],
+    "no_rename": [0 | 4 << 2, 0x66] + [7] * 492,
+}
+
+SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,
+         "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS}
+
+for target, seeds in SEEDS.items():
+    folder = os.path.join(sys.argv[1], target)
+    os.makedirs(folder, exist_ok=True)
+    for seed, data in seeds.items():
+        with open(os.path.join(folder, seed), "wb") as f:
+            f.write(bytes(b & 0xFF for b in data))

@@ -55,10 +55,7 @@ void machine_reset() {
     m.mouse = MouseDriver();
     m.port = GamePort();
     m.files.close_all();
-    const FileServices switched_on;
-    m.files.faults = switched_on.faults;
-    m.files.root = switched_on.root;
-    m.files.cwd = switched_on.cwd;
+    m.files = FileServices();  // no search, listing or handle left from before
     m.interrupts_enabled = true;
     m.cursor_column = 1;
     m.cursor_row = 1;

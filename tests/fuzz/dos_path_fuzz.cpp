@@ -140,6 +140,36 @@ bool is_upper_83(const char* name) {
     return host::FileServices::valid_name(name);
 }
 
+// DOS's match of a name against a pattern, written out here: both in the
+// 11 characters of a directory entry (base to 8, extension to 3, blanks
+// after; in the pattern a '*' fills the rest of its part with '?', which
+// matches any character, a blank too), letters in upper case.
+void entry_form(const std::string& s, char out[11]) {
+    memset(out, ' ', 11);
+    size_t dot = s.find('.');
+    std::string parts[2] = {s.substr(0, dot), dot == std::string::npos ? "" : s.substr(dot + 1)};
+    for (int p = 0, at = 0, width = 8; p < 2; ++p, at = 8, width = 3) {
+        for (size_t i = 0, j = 0; i < parts[p].size() && j < static_cast<size_t>(width); ++i) {
+            char c = parts[p][i];
+            if (c == '*') {
+                while (j < static_cast<size_t>(width)) out[at + j++] = '?';
+                break;
+            }
+            out[at + j++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+    }
+}
+
+bool dos_match(const std::string& pattern, const std::string& name) {
+    char p[11], n[11];
+    entry_form(pattern, p);
+    entry_form(name, n);
+    for (int i = 0; i < 11; ++i) {
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    }
+    return true;
+}
+
 // What a search of `pattern` should give, from the folder as it is.
 bool expected(host::FileServices& fs, const std::string& pattern, uint8_t mask, std::vector<std::string>& out) {
     size_t cut = pattern.find_last_of("\\:");
@@ -153,7 +183,7 @@ bool expected(host::FileServices& fs, const std::string& pattern, uint8_t mask, 
     out.clear();
     while (struct dirent* e = readdir(d)) {
         std::string name = e->d_name;
-        if (!host::FileServices::valid_name(name) || !host::FileServices::wildcard_match(wild, name)) continue;
+        if (!host::FileServices::valid_name(name) || !dos_match(wild, name)) continue;
         struct stat st;
         if (stat((dir + "/" + name).c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode) ? !(mask & FA_DIRECTORY) : !S_ISREG(st.st_mode)) continue;

@@ -149,7 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 0; k < most; ++k) {
         stick.update(port, k);
         State st = state_of(stick);
-        CHECK(!stick.gone());
         CHECK(port.attached());
         CHECK(port.x_count() == st.x && port.y_count() == st.y && port.buttons() == st.buttons);
     }

@@ -196,14 +196,19 @@ class Machine:
             xvfb.kill()
             xvfb.wait()
 
-    def wait_started(self, dosbox, seconds=10):
+    def wait_for_file(self, dosbox, name, failure, seconds=10):
+        """Waits for a file that the autoexec writes when it has come so far;
+        fails with `failure` when DOSBox ends or the time is up first."""
+        deadline = time.time() + seconds
+        while not self.exists(name) and dosbox.poll() is None and time.time() < deadline:
+            time.sleep(0.05)
+        expect(self.exists(name), failure)
+
+    def wait_started(self, dosbox):
         """Waits for GO.TXT, which the autoexec writes just before the run's
         first program: DOSBox's own start-up on a loaded machine takes a time
         that no fixed sleep after its window shows can cover."""
-        deadline = time.time() + seconds
-        while not self.exists("GO.TXT") and dosbox.poll() is None and time.time() < deadline:
-            time.sleep(0.05)
-        expect(self.exists("GO.TXT"), "the autoexec did not reach the run's first program")
+        self.wait_for_file(dosbox, "GO.TXT", "the autoexec did not reach the run's first program")
 
     def tickrun(self, name):
         """TICKRUN's record: (started, exit status, [screens])."""
@@ -508,10 +513,7 @@ def case_setup_default_speed(m, a):
         xdotool("keyup", "--window", window, key)
 
     def set_up(xdotool, window, dosbox):
-        deadline = time.time() + 20
-        while not m.exists("SETUP.TXT") and dosbox.poll() is None and time.time() < deadline:
-            time.sleep(0.05)
-        expect(m.exists("SETUP.TXT"), "the autoexec did not reach the setup")
+        m.wait_for_file(dosbox, "SETUP.TXT", "the autoexec did not reach the setup", seconds=20)
         time.sleep(2)
         press(xdotool, window, "Return")  # step 1: the centre
         time.sleep(1)

@@ -53,6 +53,17 @@ TEST(RfDialog, CommandLineChecks) {
         {{"save", "Save: ", ".DAT", "X", "/nonexistent/file"}, "cannot read"},
         {{"delete", "Delete: ", ".DAT", ""}, nullptr},
     };
+    // A run takes as many steps as its answers have room for, and says so
+    // beyond that.
+    std::vector<std::string> hundred, more;
+    for (int k = 0; k < 100; ++k) hundred.insert(hundred.end(), {"msgbox", "Hi", "(O)k"});
+    more = hundred;
+    more.insert(more.end(), {"msgbox", "Hi", "(O)k"});
+    EXPECT_EQ(check(hundred), 0);
+    std::string why;
+    EXPECT_EQ(check(more, &why), RFD_USAGE);
+    EXPECT_NE(why.find("at most 100 steps"), std::string::npos) << why;
+
     for (const Case& c : cases) {
         std::string why;
         int r = check(c.args, &why);

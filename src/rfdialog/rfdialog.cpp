@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
-
 #include "mouse/mouse.h"
 #include "screen/screen.h"
 #include "ui/filedlg.h"
@@ -29,7 +27,8 @@ const char rfdialog_usage[] =
     "A word that names a step begins the next step; write -- before an\n"
     "argument that is itself such a word.\n";
 
-enum { RFD_MAX_ARGS = 82, RFD_OUT = 16384 };
+// A run holds at most RFD_MAX_STEPS steps, whose answers all fit in RFD_OUT.
+enum { RFD_MAX_ARGS = 82, RFD_MAX_STEPS = 100, RFD_OUT = 16384 };
 
 static char rfd_out[RFD_OUT];
 static int rfd_out_len = 0;
@@ -237,26 +236,34 @@ static int rfd_check_delete(RfdStep* s, const RfdWhy* why) {
     return rfd_check_dir(s->argv[2], why);
 }
 
-// Reads and checks every step of the command line.
-static int rfd_steps(int argc, char** argv, std::vector<RfdStep>* steps, char* why, int why_size) {
+static RfdStep rfd_steps[RFD_MAX_STEPS];
+static int rfd_step_count = 0;
+
+// Reads and checks every step of the command line into rfd_steps.
+static int rfd_read_steps(int argc, char** argv, char* why, int why_size) {
+    rfd_step_count = 0;
     if (argc < 2) {
         snprintf(why, static_cast<size_t>(why_size), "no step given");
         return RFD_USAGE;
     }
     int at = 1;
     while (at < argc) {
-        RfdStep step = {};
-        if (rfd_parse(argc, argv, &at, &step, why, why_size) != 0) return RFD_USAGE;
-        RfdWhy w = {step.kind->name, why, why_size};
-        if (step.kind->check(&step, &w) != 0) return RFD_USAGE;
-        steps->push_back(step);
+        if (rfd_step_count == RFD_MAX_STEPS) {
+            snprintf(why, static_cast<size_t>(why_size), "at most %d steps in one run", RFD_MAX_STEPS);
+            return RFD_USAGE;
+        }
+        RfdStep* step = &rfd_steps[rfd_step_count];
+        *step = RfdStep();
+        if (rfd_parse(argc, argv, &at, step, why, why_size) != 0) return RFD_USAGE;
+        RfdWhy w = {step->kind->name, why, why_size};
+        if (step->kind->check(step, &w) != 0) return RFD_USAGE;
+        ++rfd_step_count;
     }
     return 0;
 }
 
 int rfdialog_check(int argc, char** argv, char* why, int why_size) {
-    std::vector<RfdStep> steps;
-    return rfd_steps(argc, argv, &steps, why, why_size);
+    return rfd_read_steps(argc, argv, why, why_size);
 }
 
 // The screen behind the dialogs: a shade pattern, so that shadows and what
@@ -431,15 +438,14 @@ int rfdialog_main(int argc, char** argv) {
     rfd_out[0] = '\0';
     rfd_out_len = 0;
     rfd_err[0] = '\0';
-    std::vector<RfdStep> steps;
-    if (rfd_steps(argc, argv, &steps, rfd_err, sizeof rfd_err) != 0) return RFD_USAGE;
+    if (rfd_read_steps(argc, argv, rfd_err, sizeof rfd_err) != 0) return RFD_USAGE;
     mouse_init();
     rfd_background();
-    for (const RfdStep& step : steps) {
+    for (int k = 0; k < rfd_step_count; ++k) {
         // The menus leave the pointer confined to their items: each step
         // starts with the mouse free over the whole screen.
         mouse_limit(0, 0, 640, 400);
-        int status = step.kind->run(&step);
+        int status = rfd_steps[k].kind->run(&rfd_steps[k]);
         if (status != RFD_DONE) return status;
     }
     return RFD_DONE;

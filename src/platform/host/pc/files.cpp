@@ -18,12 +18,13 @@ namespace host {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+// Whether two names are the same but for the case of ASCII letters.
+bool same_name(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
+        if (*a == '\0') return true;
+    }
 }
-
-bool same_name(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
 std::string join(const std::string& dir, const std::string& name) {
     if (dir.empty() || dir.back() == '/') return dir + name;
@@ -253,24 +254,18 @@ bool FileServices::valid_name(const std::string& name) {
 }
 
 bool FileServices::component_in(const std::string& dir, const std::string& component, std::string& entry) const {
-    // An exact match wins over one in other letters, and needs no listing.
-    struct stat st;
-    if (lstat(join(dir, component).c_str(), &st) == 0) {
-        entry = component;
-        return true;
-    }
     DIR* d = opendir(dir.c_str());
     if (!d) return false;
     bool found = false;
     while (struct dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == component) {  // an exact match wins over one in other letters
+        const char* name = e->d_name;
+        if (component == name) {  // an exact match wins over one in other letters
             entry = name;
             found = true;
             break;
         }
         // Otherwise the first in byte order, whatever order the folder keeps.
-        if (same_name(name, component) && (!found || name < entry)) {
+        if (same_name(name, component.c_str()) && (!found || entry > name)) {
             entry = name;
             found = true;
         }

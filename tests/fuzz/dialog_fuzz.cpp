@@ -371,14 +371,19 @@ void populate(Bytes& in, Tree& t) {
 // keyboard and the mouse once each a turn of its loop, so steps come 1 to 8
 // polls apart, and a burst of up to 63 polls with nothing new lets it turn
 // on (a held button scrolls a list by one line a turn).
+// Enough for any walk through a dialog.  More only lets libFuzzer, which
+// takes each higher count of turns of a loop for something new, grow inputs
+// that answer Retry to a failing disk hundreds of times.
+constexpr size_t kMostSteps = 128;
+
 uint64_t script(Bytes& in, FuzzMachine& sm) {
     static const uint16_t keys[] = {KEY_ENTER, KEY_ESC,   KEY_BACKSPACE, KEY_TAB,
                                     KEY_UP,    KEY_DOWN,  KEY_LEFT,      KEY_RIGHT,
                                     KEY_F1,    KEY_DEL,   0x2B5C /* \ */,      0x1265 /* e */,
                                     0x1245,          0x2E63 /* c */,  0x2064 /* d */,      0x1372 /* r */};
     uint64_t at = 1;
-    sm.steps.reserve(in.n / 2 + 1);
-    while (in.n > 0) {
+    sm.steps.reserve(kMostSteps);
+    while (in.n > 0 && sm.steps.size() < kMostSteps) {
         uint8_t op = in.next();
         at += 1 + (op >> 5);
         Step s{Step::KEY, at, 0, 0};

@@ -54,6 +54,12 @@ for t in "${targets[@]}"; do
     rm -f build/fuzz/findings/"$t"-*
     args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$t-"
           -timeout=20 -rss_limit_mb=4096)
+    # Inputs no longer than a target can use: longer ones only cost time.
+    case $t in
+        dialog_fuzz) args+=(-max_len=2048) ;;   # 150 entries and 128 steps
+        dos_path_fuzz) args+=(-max_len=512) ;;
+        *) args+=(-max_len=1024) ;;             # past the options record too
+    esac
     if [ "$n" -gt 1 ]; then args+=(-fork="$n"); fi
     echo "$t: $n worker(s), $seconds s"
     build/fuzz/tests/fuzz/$t "${args[@]}" "$corpus" "$seeds/$t" >"$logs/$t" 2>&1 &

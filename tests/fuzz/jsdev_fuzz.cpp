@@ -6,7 +6,8 @@
 //   500, buttons 1 and 2 only, and the port shows just that after an update;
 // - reading the input from a file gives what feeding it in the same pieces
 //   (the reads the reader makes) gives, and an update ends after a bounded
-//   read however much is there;
+//   read however much is there (with three bits of the first byte
+//   the bytes come after as many records as an update reads);
 // - a stream of well-formed records (in step from its first byte) ends in
 //   the state the records say, whatever pieces it comes in.
 #include <fcntl.h>
@@ -125,14 +126,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    std::vector<size_t> cuts;
-    for (size_t at = 1; at < bytes.size(); ++at) {
-        if (mix(seed * 7919u + static_cast<uint32_t>(at)) % 5 == 0) cuts.push_back(at);
-    }
-    State pieces = feed_in_pieces(bytes.data(), bytes.size(), cuts);
-    if (well_formed) {
-        CHECK(pieces == model(bytes.data(), bytes.size()));
-        CHECK(feed_in_pieces(bytes.data(), bytes.size(), {}) == pieces);
+    // With three bits of the first byte set, the bytes come after as many
+    // records as one update reads (the stick pushed right), so a second
+    // update has to read them.
+    bool big = (seed & 14) == 14;
+    const size_t bound = host::JsdevStick::kReadBound;
+    if (big) {
+        std::vector<uint8_t> filler;
+        for (size_t at = 0; at < bound; at += 8) {
+            std::vector<uint8_t> r = {0, 0, 0, 0, 0xFF, 0x7F, 2, 0};  // axis 0 at 32767
+            filler.insert(filler.end(), r.begin(), r.end());
+        }
+        bytes.insert(bytes.begin(), filler.begin(), filler.end());
+    } else {
+        std::vector<size_t> cuts;
+        for (size_t at = 1; at < bytes.size(); ++at) {
+            if (mix(seed * 7919u + static_cast<uint32_t>(at)) % 5 == 0) cuts.push_back(at);
+        }
+        State pieces = feed_in_pieces(bytes.data(), bytes.size(), cuts);
+        if (well_formed) {
+            CHECK(pieces == model(bytes.data(), bytes.size()));
+            CHECK(feed_in_pieces(bytes.data(), bytes.size(), {}) == pieces);
+        }
     }
 
     // Through a file: the reader takes it in reads of its own.
@@ -148,14 +163,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t most = bytes.size() / host::JsdevStick::kReadBound + 2;
     for (size_t k = 0; k < most; ++k) {
         stick.update(port, k);
+        // The first update read its bound of records and none of the rest.
+        if (k == 0 && big) CHECK(state_of(stick) == (State{500, 250, 0}));
         State st = state_of(stick);
         CHECK(port.attached());
         CHECK(port.x_count() == st.x && port.y_count() == st.y && port.buttons() == st.buttons);
+    }
+    if (big) {
+        CHECK(feed_in_pieces(bytes.data(), bytes.size(), {}) == state_of(stick) || !well_formed);
+        return 0;
     }
     // The reads it made: 512 bytes each, the last what was left.
     std::vector<size_t> reads;
     for (size_t at = 512; at < bytes.size(); at += 512) reads.push_back(at);
     CHECK(state_of(stick) == feed_in_pieces(bytes.data(), bytes.size(), reads));
-    if (well_formed) CHECK(state_of(stick) == pieces);
+    if (well_formed) CHECK(state_of(stick) == model(bytes.data(), bytes.size()));
     return 0;
 }

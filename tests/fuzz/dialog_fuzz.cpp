@@ -180,7 +180,8 @@ Listing listing_of(const Tree& t) {
 // The folder on tmpfs that every run of this process works in.  Each run's
 // tree is made from the last one's by removing the entries after the part
 // the two have in common and making the new ones; inotify tells whether the
-// dialog changed anything.
+// dialog changed anything (without it, or out of watches, the folder is read
+// back after every run).
 class Folder {
 public:
     Folder() {
@@ -189,13 +190,13 @@ public:
         wipe();  // left by an earlier process of this number
         if (mkdir(root_, 0777) != 0 && errno != EEXIST) finding("cannot make the fuzzing folder");
         events_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (events_ < 0) finding("no inotify");
+        blind_ = events_ < 0;
         watch(root_);
     }
     ~Folder() {
         wipe();
         rmdir(root_);
-        close(events_);
+        if (events_ >= 0) close(events_);
     }
     const char* root() const { return root_; }
 
@@ -228,7 +229,8 @@ public:
     bool changed() {
         bool any = false;
         alignas(struct inotify_event) char buf[4096];
-        while (read(events_, buf, sizeof buf) > 0) any = true;
+        while (events_ >= 0 && read(events_, buf, sizeof buf) > 0) any = true;
+        if (blind_) return true;  // without a watch the folder is read back every run
         return any;
     }
 
@@ -256,7 +258,7 @@ private:
                                          IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
 
     void watch(const char* path) {
-        if (inotify_add_watch(events_, path, kChanges) < 0) finding("cannot watch a directory");
+        if (events_ < 0 || inotify_add_watch(events_, path, kChanges) < 0) blind_ = true;
     }
 
     // root/parent/.../name into out, without the heap.
@@ -299,6 +301,7 @@ private:
 
     char root_[64];
     int events_ = -1;
+    bool blind_ = false;  // no inotify, or out of watches
     Tree kept_;
 };
 

@@ -5,8 +5,8 @@
 # what earlier runs kept in build/fuzz/corpus/<target>.  JOBS workers in all
 # (default one a target): each target gets an equal share, at least one, and
 # what is left over goes to dialog_fuzz, the slowest; a target with more than
-# one worker runs them with libFuzzer's -fork.  Prints each target's
-# executions and executions a second.  Fails on a finding; the input is left
+# one worker runs them with libFuzzer's -jobs, sharing its corpus folder.
+# Prints each target's executions and executions a second.  Fails on a finding; the input is left
 # in build/fuzz/findings.
 #
 #   scripts/fuzz.sh [SECONDS] [JOBS] [TARGET...]
@@ -45,6 +45,7 @@ sweep() {
     done
 }
 
+here=$(pwd)
 pids=()
 for t in "${targets[@]}"; do
     n=$share
@@ -52,7 +53,7 @@ for t in "${targets[@]}"; do
     corpus=build/fuzz/corpus/$t
     mkdir -p "$corpus"
     rm -f build/fuzz/findings/"$t"-*
-    args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$t-"
+    args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$here/build/fuzz/findings/$t-"
           -timeout=20 -rss_limit_mb=4096)
     # Inputs no longer than a target can use: longer ones only cost time.
     case $t in
@@ -60,27 +61,37 @@ for t in "${targets[@]}"; do
         dos_path_fuzz) args+=(-max_len=512) ;;
         *) args+=(-max_len=1024) ;;             # past the options record too
     esac
-    if [ "$n" -gt 1 ]; then args+=(-fork="$n"); fi
     echo "$t: $n worker(s), $seconds s"
-    build/fuzz/tests/fuzz/$t "${args[@]}" "$corpus" "$seeds/$t" >"$logs/$t" 2>&1 &
+    mkdir "$logs/$t"
+    if [ "$n" -gt 1 ]; then
+        # Workers of their own that share the corpus folder, each logging
+        # to fuzz-N.log in the folder it runs in.
+        (cd "$logs/$t" && "$here/build/fuzz/tests/fuzz/$t" "${args[@]}" -jobs="$n" -workers="$n" \
+            "$here/$corpus" "$seeds/$t" >/dev/null 2>&1) &
+    else
+        build/fuzz/tests/fuzz/$t "${args[@]}" "$corpus" "$seeds/$t" >"$logs/$t/fuzz-0.log" 2>&1 &
+    fi
     pids+=($!)
 done
 status=0
 for p in "${pids[@]}"; do wait "$p" || status=1; done
 sweep
 
+total=0
 for t in "${targets[@]}"; do
-    log=$logs/$t
-    # One worker: libFuzzer's final figures; several: the last status line
-    # of the fork, which counts every worker's runs.
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    if [ -z "$runs" ]; then runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1); fi
-    runs=${runs:-0}
+    # Each worker's final figures, added up.
+    runs=0
+    for log in "$logs/$t"/fuzz-*.log; do
+        n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+        runs=$(( runs + ${n:-0} ))
+        if grep -q 'ERROR: libFuzzer\|^finding:\|ERROR: AddressSanitizer\|runtime error' "$log"; then
+            grep -A30 -m1 'ERROR: libFuzzer\|^finding:\|ERROR: AddressSanitizer\|runtime error' "$log" >&2 || true
+        fi
+    done
+    total=$(( total + runs ))
     echo "$t: $runs executions, $(( runs / (seconds > 0 ? seconds : 1) )) a second"
-    if grep -q 'ERROR: libFuzzer\|^finding:\|ERROR: AddressSanitizer\|runtime error' "$log"; then
-        grep -A30 -m1 'ERROR: libFuzzer\|^finding:\|ERROR: AddressSanitizer\|runtime error' "$log" >&2 || true
-    fi
 done
+echo "all targets: $total executions"
 if compgen -G "build/fuzz/findings/*" >/dev/null; then
     echo "fuzzing found a fault: $(ls build/fuzz/findings)" >&2
     exit 1

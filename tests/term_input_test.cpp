@@ -63,6 +63,9 @@ TEST(TermInput, BytesBecomeBiosKeyCodes) {
         {"characters code page 437 lacks are dropped", "\xe2\x82\xac" "a\xf0\x9f\x98\x80", {0x1E61}},
         {"unknown sequences are dropped", "\x1b[99~\x1b[?1;2cq", {0x1071}},
         {"broken utf-8 is dropped", "\xc3" "a\xff", {0x1E61}},
+        // A character in more bytes than it takes is no character: these
+        // spell e-acute, Esc and a surrogate, and only "a" is typed.
+        {"overlong and surrogate utf-8 is dropped", "\xe0\x83\xa9" "\xf0\x80\x80\x9b" "a\xed\xa0\x80", {0x1E61}},
         {"a sequence between keys", "x\x1b[Ay", {0x2D78, KEY_UP, 0x1579}},
         {"an overlong sequence is dropped whole", "a\x1b[" + std::string(40, '1') + ";2~b", {0x1E61, 0x3062}},
         {"an overlong mouse report is dropped whole", "\x1b[<0;" + std::string(60, '0') + "5;3Mc", {0x2E63}},

@@ -183,6 +183,9 @@ bool InputParser::utf8(ByteSource& in, int lead, InputEvent& e) {
         }
         ch = ch << 6 | (c & 0x3F);
     }
+    // Only the shortest spelling of a character, and not a surrogate half.
+    static const char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (ch < kLeast[more] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
     int code = unicode_to_cp437(ch);
     if (code < 0) return false;  // code page 437 has no such character
     return key(e, static_cast<uint16_t>(code));

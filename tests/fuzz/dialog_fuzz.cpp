@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "mouse/mouse.h"
 #include "support/fresh_start.h"
 #include "support/scripted_machine.h"
@@ -46,16 +47,6 @@
 #include "ui/window.h"
 
 namespace {
-
-[[noreturn]] void finding(const char* what) {
-    fprintf(stderr, "finding: %s\n", what);
-    abort();
-}
-
-#define CHECK(cond)                                     \
-    do {                                                \
-        if (!(cond)) finding(#cond);                    \
-    } while (0)
 
 struct Bytes {
     const uint8_t* p;

@@ -31,19 +31,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/host/pc/files.h"
 
 namespace {
-
-[[noreturn]] void finding(const char* what) {
-    fprintf(stderr, "finding: %s\n", what);
-    abort();
-}
-
-#define CHECK(cond)                                     \
-    do {                                                \
-        if (!(cond)) finding(#cond);                    \
-    } while (0)
 
 struct Tree {
     std::string root;  // canonical

@@ -20,20 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/host/pc/game_port.h"
 #include "platform/host/sticks/stick_jsdev.h"
 
 namespace {
-
-[[noreturn]] void finding(const char* what) {
-    fprintf(stderr, "finding: %s\n", what);
-    abort();
-}
-
-#define CHECK(cond)                                     \
-    do {                                                \
-        if (!(cond)) finding(#cond);                    \
-    } while (0)
 
 struct State {
     int x, y;
@@ -91,14 +82,6 @@ const std::string& stream_file() {
         ~Cleanup() { unlink(path.c_str()); }
     } cleanup;
     return path;
-}
-
-uint32_t mix(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352d;
-    x ^= x >> 15;
-    x *= 0x846ca68b;
-    return x ^ (x >> 16);
 }
 
 }  // namespace

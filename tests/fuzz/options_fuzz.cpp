@@ -24,21 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "joystick/joystick.h"
 #include "support/fresh_start.h"
 #include "support/scripted_machine.h"
 
 namespace {
-
-[[noreturn]] void finding(const char* what) {
-    fprintf(stderr, "finding: %s\n", what);
-    abort();
-}
-
-#define CHECK(cond)                                     \
-    do {                                                \
-        if (!(cond)) finding(#cond);                    \
-    } while (0)
 
 const std::string& folder() {
     static const std::string path = [] {

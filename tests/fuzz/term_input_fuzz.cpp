@@ -19,19 +19,10 @@
 
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/host/terminal/term_input.h"
 
 namespace {
-
-[[noreturn]] void finding(const char* what) {
-    fprintf(stderr, "finding: %s\n", what);
-    abort();
-}
-
-#define CHECK(cond)                                     \
-    do {                                                \
-        if (!(cond)) finding(#cond);                    \
-    } while (0)
 
 // The bytes of the input, with the places where one read ends and the next
 // begins.  At a read's end, get(0) finds nothing yet; a longer wait gets the
@@ -165,14 +156,6 @@ std::vector<Event> parse(Source& in) {
         }
     }
     return out;
-}
-
-uint32_t mix(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352d;
-    x ^= x >> 15;
-    x *= 0x846ca68b;
-    return x ^ (x >> 16);
 }
 
 }  // namespace

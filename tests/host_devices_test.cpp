@@ -2,8 +2,10 @@
 // boundary.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "platform/codes.h"
 #include "support/scripted_machine.h"
@@ -65,6 +67,31 @@ TEST(FileServices, PathsMatchWithoutCaseAndStayInsideTheDrive) {
     EXPECT_FALSE(sm.pc().files.resolve("a/b", p, true));
     EXPECT_FALSE(sm.pc().files.resolve("toolongname.txt", p, true));
     EXPECT_FALSE(sm.pc().files.resolve("*.dat", p, true));
+}
+
+// Folders are read once and looked up again while their times stay; what
+// another program changes beside the services is seen at the next lookup.
+// The pause passes a tick of the clock of a file system whose times are
+// coarse, where a change in the same tick as the one before leaves them as
+// they were.
+TEST(FileServices, LookupsSeeWhatOtherProgramsChangeInTheFolder) {
+    ScriptedMachine sm;
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(15)); };
+    std::string p;
+    EXPECT_FALSE(sm.pc().files.resolve("LATE.TXT", p, false));
+    pause();
+    sm.write_file("Late.txt", "1");
+    ASSERT_TRUE(sm.pc().files.resolve("LATE.TXT", p, false));
+    EXPECT_EQ(std::filesystem::path(p).filename(), "Late.txt");
+    pause();
+    sm.write_file("LATE.TXT", "2");
+    ASSERT_TRUE(sm.pc().files.resolve("LATE.TXT", p, false));
+    EXPECT_EQ(std::filesystem::path(p).filename(), "LATE.TXT") << "the exact spelling made since wins";
+    pause();
+    std::filesystem::remove(sm.host_path("LATE.TXT"));
+    std::filesystem::rename(sm.host_path("Late.txt"), sm.host_path("gone.txt"));
+    EXPECT_FALSE(sm.pc().files.resolve("LATE.TXT", p, false));
+    EXPECT_TRUE(sm.pc().files.resolve("GONE.TXT", p, false));
 }
 
 TEST(FileServices, FindListsOnlyEightDotThreeNamesInUpperCaseAndDirectoriesOnlyWhenAsked) {

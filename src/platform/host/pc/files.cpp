@@ -253,24 +253,84 @@ bool FileServices::valid_name(const std::string& name) {
     return name.find('\0') == std::string::npos && parse_83(name.c_str(), fcb, shown);
 }
 
+const FileServices::Names* FileServices::names_in(const std::string& dir) const {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) return nullptr;
+    int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    int64_t ctime = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t now_ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    Names* slot = nullptr;
+    for (Names& n : names_) {
+        if (n.dir.empty() || n.dir != dir) continue;
+        if (n.dev == st.st_dev && n.ino == st.st_ino && n.mtime_ns == mtime && n.ctime_ns == ctime &&
+            now_ms - n.read_at_ms < kListingMs) {
+            return &n;
+        }
+        slot = &n;
+        break;
+    }
+    if (slot == nullptr) {
+        slot = &names_[names_next_];
+        names_next_ = (names_next_ + 1) % kNamesKept;
+    }
+    slot->dir.clear();
+    // Read with getdents64 into a buffer on the stack: opendir's buffer is
+    // a fresh 32 kB block from the heap every time.
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    // The times are those of the folder opened, taken before it is read: a
+    // change while it is read moves them past what is kept.
+    if (fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    slot->flat.clear();
+    alignas(struct dirent64) char buf[8192];
+    for (;;) {
+        ssize_t n = getdents64(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        if (n == 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const struct dirent64* e = reinterpret_cast<const struct dirent64*>(buf + at);
+            slot->flat += e->d_name;
+            slot->flat += '\0';
+            at += e->d_reclen;
+        }
+    }
+    ::close(fd);
+    slot->dir = dir;
+    slot->read_at_ms = now_ms;
+    slot->dev = st.st_dev;
+    slot->ino = st.st_ino;
+    slot->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    slot->ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return slot;
+}
+
 bool FileServices::component_in(const std::string& dir, const std::string& component, std::string& entry) const {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return false;
+    const Names* n = names_in(dir);
+    if (n == nullptr) return false;
     bool found = false;
-    while (struct dirent* e = readdir(d)) {
-        const char* name = e->d_name;
+    const char* best = nullptr;
+    for (const char* name = n->flat.data(); name < n->flat.data() + n->flat.size(); name += std::strlen(name) + 1) {
         if (component == name) {  // an exact match wins over one in other letters
-            entry = name;
+            best = name;
             found = true;
             break;
         }
         // Otherwise the first in byte order, whatever order the folder keeps.
-        if (same_name(name, component.c_str()) && (!found || entry > name)) {
-            entry = name;
+        if (same_name(name, component.c_str()) && (!found || std::strcmp(best, name) > 0)) {
+            best = name;
             found = true;
         }
     }
-    closedir(d);
+    if (found) entry = best;
     return found;
 }
 
@@ -294,9 +354,16 @@ bool FileServices::resolve(const char* dos_path, std::string& host_path, bool ma
     if (!canonical(root, root_seen_)) return false;
     const std::string& rootdir = root_seen_.real;
 
-    // The host components below the root walked so far; a relative path
-    // starts from the current directory's place below the root.
-    std::vector<std::string> parts;
+    // The host path walked so far, and where each component below the root
+    // begins in it (for ".."); a relative path starts from the current
+    // directory's place below the root.
+    std::string cur = rootdir;
+    std::vector<std::size_t> starts;
+    auto push = [&](const char* name, std::size_t len) {
+        starts.push_back(cur.size());
+        if (!cur.empty() && cur.back() != '/') cur += '/';
+        cur.append(name, len);
+    };
     if (p.empty() || p[0] != '\\') {
         if (!canonical(cwd, cwd_seen_)) return false;
         const std::string& here = cwd_seen_.real;
@@ -304,59 +371,50 @@ bool FileServices::resolve(const char* dos_path, std::string& host_path, bool ma
                                (here.size() > rootdir.size() && here[rootdir.size()] != '/'))) {
             return false;
         }
-        std::string rest = rootdir == "/" ? here : here.substr(rootdir.size());
-        std::size_t at = 0;
-        while (at < rest.size()) {
-            std::size_t end = rest.find('/', at);
-            if (end == std::string::npos) end = rest.size();
-            if (end > at) parts.push_back(rest.substr(at, end - at));
+        std::size_t at = rootdir == "/" ? 0 : rootdir.size();
+        while (at < here.size()) {
+            std::size_t end = here.find('/', at);
+            if (end == std::string::npos) end = here.size();
+            if (end > at) push(here.data() + at, end - at);
             at = end + 1;
         }
     }
-    auto current = [&]() {
-        std::string d = rootdir;
-        for (const std::string& q : parts) d = join(d, q);
-        return d;
-    };
 
-    std::vector<std::string> comps;
+    std::string c, entry;
     std::size_t at = 0;
-    while (at <= p.size()) {
+    for (bool first = true; at <= p.size(); first = false) {
         std::size_t end = p.find('\\', at);
-        if (end == std::string::npos) end = p.size();
-        comps.push_back(p.substr(at, end - at));
+        bool last = end == std::string::npos;
+        if (last) end = p.size();
+        c.assign(p, at, end - at);
         at = end + 1;
-    }
-    for (std::size_t i = 0; i < comps.size(); ++i) {
-        const std::string& c = comps[i];
-        bool last = i + 1 == comps.size();
         if (c.empty()) {
             // A leading backslash starts at the root and a trailing one ends
             // a directory's name; a doubled one names nothing.
-            if (i == 0 || last) continue;
+            if (first || last) continue;
             return false;
         }
         if (c == ".") continue;
         if (c == "..") {
-            if (parts.empty()) return false;
-            parts.pop_back();
+            if (starts.empty()) return false;
+            cur.resize(starts.back());
+            starts.pop_back();
             continue;
         }
         if (!valid_name(c)) return false;
-        std::string entry;
-        if (component_in(current(), c, entry)) {
-            parts.push_back(entry);
+        if (component_in(cur, c, entry)) {
+            push(entry.data(), entry.size());
         } else if (last && may_be_missing) {
-            parts.push_back(c);
+            push(c.data(), c.size());
         } else {
             return false;
         }
         if (!last) {
             struct stat st;
-            if (stat(current().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+            if (stat(cur.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
         }
     }
-    host_path = current();
+    host_path = cur;
     return true;
 }
 
@@ -479,6 +537,7 @@ int16_t FileServices::delete_file(const char* path) {
     if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     if (faults.fail_delete) return -1;
     listing_.valid = false;
+    forget_names();
     EndingSignalsHeld held;
     if (::unlink(host_path.c_str()) != 0) return -1;
     forget_unfinished(host_path);
@@ -495,7 +554,10 @@ int16_t FileServices::open(const char* path, const char* mode) {
     std::string host_path;
     if (!resolve(path, host_path, writing)) return -1;
     if (writing && faults.fail_create) return -1;
-    if (writing) listing_.valid = false;  // what this makes is listed at once
+    if (writing) {
+        listing_.valid = false;  // what this makes is listed at once
+        forget_names();
+    }
 
     // Whatever the name is gets looked at before anything is opened, and the
     // open itself cannot wait (O_NONBLOCK): a FIFO or a device under the name
@@ -604,6 +666,7 @@ int16_t FileServices::rename(const char* from, const char* to) {
     }
     if (chmod(a.c_str(), mode) != 0) return -1;
     listing_.valid = false;
+    forget_names();
     step("rename", a);
     int error;
     {

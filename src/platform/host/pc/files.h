@@ -129,6 +129,27 @@ private:
     };
     static bool canonical(const std::string& path, Canonical& seen);
 
+    // The names a folder holds, for looking up path components: a save
+    // looks up the same folder a couple of dozen times in a row.  A folder is
+    // read again when anything was written through these services since, or
+    // when a stat shows it is another folder or its modification or change
+    // time moved, and a second after it was read in any case.  Changes by
+    // other programs move the folder's times (every entry made, removed or
+    // renamed does); where the file system's times are coarse, a change in
+    // the same tick of its clock as the one before may go unseen for that
+    // second.
+    struct Names {
+        std::string dir;  // empty: slot unused
+        uint64_t dev = 0, ino = 0;
+        int64_t mtime_ns = 0, ctime_ns = 0;
+        uint64_t read_at_ms = 0;
+        std::string flat;  // each name followed by '\0'
+    };
+    static constexpr int kNamesKept = 8;
+    const Names* names_in(const std::string& dir) const;
+    void forget_names() {
+        for (Names& n : names_) n.dir.clear();
+    }
     bool component_in(const std::string& dir, const std::string& component, std::string& entry) const;
     int16_t deliver(FindRecord* rec);
     void step(const char* name, const std::string& path) const {
@@ -136,6 +157,8 @@ private:
     }
 
     mutable Canonical root_seen_, cwd_seen_;
+    mutable Names names_[kNamesKept];
+    mutable int names_next_ = 0;
     Search searches_[kSearches];
     Listing listing_;
     uint32_t next_serial_ = 1;

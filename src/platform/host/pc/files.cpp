@@ -287,6 +287,20 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
         return nullptr;
     }
     slot->flat.clear();
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no getdents64: read through a directory
+    // stream, which takes the descriptor over.
+    DIR* d = fdopendir(fd);
+    if (d == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    while (const struct dirent* e = readdir(d)) {
+        slot->flat += e->d_name;
+        slot->flat += '\0';
+    }
+    closedir(d);
+#else
     alignas(struct dirent64) char buf[8192];
     for (;;) {
         ssize_t n = getdents64(fd, buf, sizeof buf);
@@ -304,6 +318,7 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
         }
     }
     ::close(fd);
+#endif
     slot->dir = dir;
     slot->read_at_ms = now_ms;
     slot->dev = st.st_dev;

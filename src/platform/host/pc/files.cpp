@@ -18,14 +18,6 @@ namespace host {
 
 namespace {
 
-// Whether two names are the same but for the case of ASCII letters.
-bool same_name(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
-        if (*a == '\0') return true;
-    }
-}
-
 std::string join(const std::string& dir, const std::string& name) {
     if (dir.empty() || dir.back() == '/') return dir + name;
     return dir + "/" + name;
@@ -253,6 +245,41 @@ bool FileServices::valid_name(const std::string& name) {
     return name.find('\0') == std::string::npos && parse_83(name.c_str(), fcb, shown);
 }
 
+namespace {
+
+uint32_t name_hash(const char* shown) {
+    uint32_t h = 2166136261u;
+    for (; *shown != '\0'; ++shown) h = (h ^ static_cast<unsigned char>(*shown)) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+void FileServices::Names::add(const char* name, unsigned char type) {
+    Entry e;
+    if (!parse_83(name, e.fcb, e.shown)) return;
+    std::memcpy(e.name, name, std::strlen(name) + 1);  // at most 12 characters: it fits 8.3
+    e.type = type;
+    entries.push_back(e);
+}
+
+const FileServices::Entry* FileServices::Names::find(const char* component) const {
+    char shown[13];
+    std::size_t len = std::strlen(component);
+    if (len >= sizeof shown || index.empty()) return nullptr;
+    for (std::size_t i = 0; i <= len; ++i) shown[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(component[i])));
+    const Entry* best = nullptr;
+    std::size_t mask = index.size() - 1;
+    for (std::size_t at = name_hash(shown) & mask; index[at] != 0; at = (at + 1) & mask) {
+        const Entry& e = entries[index[at] - 1];
+        if (std::strcmp(e.shown, shown) != 0) continue;
+        if (std::strcmp(e.name, component) == 0) return &e;  // the exact spelling wins
+        // Otherwise the first in byte order, whatever order the folder keeps.
+        if (best == nullptr || std::strcmp(best->name, e.name) > 0) best = &e;
+    }
+    return best;
+}
+
 const FileServices::Names* FileServices::names_in(const std::string& dir) const {
     struct stat st;
     if (stat(dir.c_str(), &st) != 0) return nullptr;
@@ -265,7 +292,7 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
     for (Names& n : names_) {
         if (n.dir.empty() || n.dir != dir) continue;
         if (n.dev == st.st_dev && n.ino == st.st_ino && n.mtime_ns == mtime && n.ctime_ns == ctime &&
-            now_ms - n.read_at_ms < kListingMs) {
+            now_ms - n.read_at_ms < kNamesMs) {
             return &n;
         }
         slot = &n;
@@ -286,7 +313,7 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
         ::close(fd);
         return nullptr;
     }
-    slot->flat.clear();
+    slot->entries.clear();
 #ifdef __EMSCRIPTEN__
     // The browser's file system has no getdents64: read through a directory
     // stream, which takes the descriptor over.
@@ -295,10 +322,7 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
         ::close(fd);
         return nullptr;
     }
-    while (const struct dirent* e = readdir(d)) {
-        slot->flat += e->d_name;
-        slot->flat += '\0';
-    }
+    while (const struct dirent* e = readdir(d)) slot->add(e->d_name, e->d_type);
     closedir(d);
 #else
     alignas(struct dirent64) char buf[8192];
@@ -312,13 +336,25 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
         if (n == 0) break;
         for (ssize_t at = 0; at < n;) {
             const struct dirent64* e = reinterpret_cast<const struct dirent64*>(buf + at);
-            slot->flat += e->d_name;
-            slot->flat += '\0';
+            slot->add(e->d_name, e->d_type);
             at += e->d_reclen;
         }
     }
     ::close(fd);
 #endif
+    // At most half the index in use, so a probe meets a free slot soon.
+    std::size_t size = 16;
+    while (size < 2 * slot->entries.size()) size *= 2;
+    slot->index.assign(size, 0);
+    for (std::size_t i = 0; i < slot->entries.size(); ++i) {
+        std::size_t at = name_hash(slot->entries[i].shown) & (size - 1);
+        while (slot->index[at] != 0) at = (at + 1) & (size - 1);
+        slot->index[at] = static_cast<uint32_t>(i + 1);
+    }
+    if (slot->entries.capacity() > 2 * slot->entries.size() + 64) {
+        slot->entries.shrink_to_fit();
+        slot->index.shrink_to_fit();
+    }
     slot->dir = dir;
     slot->read_at_ms = now_ms;
     slot->dev = st.st_dev;
@@ -330,23 +366,9 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
 
 bool FileServices::component_in(const std::string& dir, const std::string& component, std::string& entry) const {
     const Names* n = names_in(dir);
-    if (n == nullptr) return false;
-    bool found = false;
-    const char* best = nullptr;
-    for (const char* name = n->flat.data(); name < n->flat.data() + n->flat.size(); name += std::strlen(name) + 1) {
-        if (component == name) {  // an exact match wins over one in other letters
-            best = name;
-            found = true;
-            break;
-        }
-        // Otherwise the first in byte order, whatever order the folder keeps.
-        if (same_name(name, component.c_str()) && (!found || std::strcmp(best, name) > 0)) {
-            best = name;
-            found = true;
-        }
-    }
-    if (found) entry = best;
-    return found;
+    const Entry* e = n == nullptr ? nullptr : n->find(component.c_str());
+    if (e != nullptr) entry = e->name;
+    return e != nullptr;
 }
 
 bool FileServices::canonical(const std::string& path, Canonical& seen) {
@@ -442,7 +464,7 @@ int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t m
     if (wild.empty()) return -1;
     std::string dir;
     if (!resolve(dir_part.empty() ? "." : dir_part.c_str(), dir, false)) return -1;
-    const Listing* l = listing(dir);
+    const Names* l = names_in(dir);
     if (l == nullptr) return -1;
 
     int slot = static_cast<int>(next_serial_ % kSearches);
@@ -457,6 +479,7 @@ int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t m
     const std::string want = fcb_form(wild);
     bool dirs = (mask & FA_DIRECTORY) != 0;
     for (const Entry& e : l->entries) {
+        if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK && e.type != DT_DIR) continue;
         if (e.type == DT_DIR && !dirs) continue;
         bool match = true;
         for (int i = 0; i < 11 && match; ++i) match = want[i] == '?' || want[i] == e.fcb[i];
@@ -470,48 +493,6 @@ int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t m
     std::memcpy(rec->reserved, &s.serial, sizeof s.serial);
     rec->reserved[4] = static_cast<uint8_t>(slot);
     return deliver(rec);
-}
-
-const FileServices::Listing* FileServices::listing(const std::string& dir) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return nullptr;
-    struct stat st;
-    if (fstat(dirfd(d), &st) != 0) {
-        closedir(d);
-        return nullptr;
-    }
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    uint64_t now_ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-    int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    int64_t ctime = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    Listing& l = listing_;
-    if (l.valid && l.dev == st.st_dev && l.ino == st.st_ino && l.mtime_ns == mtime && l.ctime_ns == ctime &&
-        now_ms - l.read_at_ms < kListingMs) {
-        closedir(d);
-        l.valid = false;
-        return &l;
-    }
-    l.valid = false;
-    l.entries.clear();
-    while (struct dirent* e = readdir(d)) {
-        unsigned char type = e->d_type;
-        if (type != DT_UNKNOWN && type != DT_REG && type != DT_LNK && type != DT_DIR) continue;
-        Entry x;
-        if (!parse_83(e->d_name, x.fcb, x.shown)) continue;
-        std::memcpy(x.name, e->d_name, sizeof x.name);
-        x.type = type;
-        l.entries.push_back(x);
-    }
-    closedir(d);
-    l.valid = true;
-    l.dev = st.st_dev;
-    l.ino = st.st_ino;
-    l.mtime_ns = mtime;
-    l.ctime_ns = ctime;
-    l.read_at_ms = now_ms;
-    if (l.entries.capacity() > 2 * l.entries.size() + 64) l.entries.shrink_to_fit();
-    return &l;
 }
 
 int16_t FileServices::deliver(FindRecord* rec) {
@@ -551,7 +532,6 @@ int16_t FileServices::delete_file(const char* path) {
     struct stat st;
     if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     if (faults.fail_delete) return -1;
-    listing_.valid = false;
     forget_names();
     EndingSignalsHeld held;
     if (::unlink(host_path.c_str()) != 0) return -1;
@@ -566,13 +546,10 @@ int16_t FileServices::open(const char* path, const char* mode) {
     int slot = 0;
     while (slot < kHandles && fds_[slot] >= 0) ++slot;
     if (slot == kHandles) return -1;
+    if (writing && faults.fail_create) return -1;
     std::string host_path;
     if (!resolve(path, host_path, writing)) return -1;
-    if (writing && faults.fail_create) return -1;
-    if (writing) {
-        listing_.valid = false;  // what this makes is listed at once
-        forget_names();
-    }
+    if (writing) forget_names();  // what this makes is seen at once
 
     // Whatever the name is gets looked at before anything is opened, and the
     // open itself cannot wait (O_NONBLOCK): a FIFO or a device under the name
@@ -609,8 +586,7 @@ int16_t FileServices::open(const char* path, const char* mode) {
         EndingSignalsHeld held;
         note_unfinished(host_path);
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it means nothing for a regular file.
     fds_[slot] = fd;
     paths_[slot] = host_path;
     if (writing) step("create", host_path);
@@ -680,7 +656,6 @@ int16_t FileServices::rename(const char* from, const char* to) {
         return -1;
     }
     if (chmod(a.c_str(), mode) != 0) return -1;
-    listing_.valid = false;
     forget_names();
     step("rename", a);
     int error;

@@ -89,28 +89,6 @@ private:
         char name[13];   // as the folder holds it
         bool operator>(const Candidate& o) const;
     };
-    // The 8.3 entries of the folder searched last, kept for the one search
-    // that follows straight after: the file selector searches a folder twice
-    // in a row (whether it exists, then what it holds), and reading a large
-    // folder is what costs.  Used again only once, within a second, while
-    // the folder's change times are what they were and nothing was written
-    // here in between.
-    struct Entry {
-        char name[13];
-        char shown[13];
-        char fcb[11];
-        unsigned char type;  // the folder's DT_* for it
-    };
-    struct Listing {
-        bool valid = false;  // for one more search
-        uint64_t dev = 0, ino = 0;
-        int64_t mtime_ns = 0, ctime_ns = 0;
-        uint64_t read_at_ms = 0;
-        std::vector<Entry> entries;
-    };
-    static constexpr uint64_t kListingMs = 1000;
-    const Listing* listing(const std::string& dir);
-
     struct Search {
         uint32_t serial = 0;
         std::string dir;
@@ -129,22 +107,35 @@ private:
     };
     static bool canonical(const std::string& path, Canonical& seen);
 
-    // The names a folder holds, for looking up path components: a save
-    // looks up the same folder a couple of dozen times in a row.  A folder is
-    // read again when anything was written through these services since, or
-    // when a stat shows it is another folder or its modification or change
-    // time moved, and a second after it was read in any case.  Changes by
-    // other programs move the folder's times (every entry made, removed or
-    // renamed does); where the file system's times are coarse, a change in
-    // the same tick of its clock as the one before may go unseen for that
-    // second.
+    // The 8.3 names a folder holds, for looking up path components and for
+    // searches: a save looks up the same folder a couple of dozen times in a
+    // row, and the file selector searches a folder twice (whether it exists,
+    // then what it holds).  A folder is read again when anything was written
+    // through these services since, or when a stat shows it is another
+    // folder or its modification or change time moved, and a second after it
+    // was read in any case.  Changes by other programs move the folder's
+    // times (every entry made, removed or renamed does); where the file
+    // system's times are coarse, a change in the same tick of its clock as
+    // the one before may go unseen for that second.  Only names that fit 8.3
+    // are kept: no other name can be typed as a DOS path or listed.
+    struct Entry {
+        char name[13];   // as the folder holds it
+        char shown[13];  // upper case
+        char fcb[11];
+        unsigned char type;  // the folder's DT_* for it
+    };
     struct Names {
         std::string dir;  // empty: slot unused
         uint64_t dev = 0, ino = 0;
         int64_t mtime_ns = 0, ctime_ns = 0;
         uint64_t read_at_ms = 0;
-        std::string flat;  // each name followed by '\0'
+        std::vector<Entry> entries;
+        // Open addressing on the upper-case name: entry number + 1, 0 free.
+        std::vector<uint32_t> index;
+        void add(const char* name, unsigned char type);
+        const Entry* find(const char* component) const;
     };
+    static constexpr uint64_t kNamesMs = 1000;
     static constexpr int kNamesKept = 8;
     const Names* names_in(const std::string& dir) const;
     void forget_names() {
@@ -160,7 +151,6 @@ private:
     mutable Names names_[kNamesKept];
     mutable int names_next_ = 0;
     Search searches_[kSearches];
-    Listing listing_;
     uint32_t next_serial_ = 1;
     int fds_[kHandles];
     std::string paths_[kHandles];  // the host path each handle was opened on

@@ -69,6 +69,34 @@ TEST(FileServices, PathsMatchWithoutCaseAndStayInsideTheDrive) {
     EXPECT_FALSE(sm.pc().files.resolve("*.dat", p, true));
 }
 
+// Where names differ only in letter case the exact spelling is the one meant,
+// otherwise the first in byte order; in a large folder every name is found
+// as itself.
+TEST(FileServices, NamesInOtherLettersPickTheExactSpellingOrTheFirstInByteOrder) {
+    ScriptedMachine sm;
+    for (const char* n : {"lATE.txt", "late.TXT", "Late.txt"}) sm.write_file(n, n);
+    const struct {
+        const char* dos;
+        const char* host;
+    } cases[] = {
+        {"LATE.TXT", "Late.txt"}, {"LaTe.TxT", "Late.txt"}, {"lATE.txt", "lATE.txt"},
+        {"late.TXT", "late.TXT"}, {"Late.txt", "Late.txt"},
+    };
+    std::string p;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sm.pc().files.resolve(c.dos, p, false)) << c.dos;
+        EXPECT_EQ(std::filesystem::path(p).filename(), c.host) << c.dos;
+    }
+    std::filesystem::create_directory(sm.host_path("many"));
+    for (int i = 0; i < 700; ++i) sm.write_file("many/f" + std::to_string(i) + ".dat", "");
+    for (int i = 0; i < 700; i += 7) {
+        std::string dos = "MANY\\F" + std::to_string(i) + ".DAT";
+        ASSERT_TRUE(sm.pc().files.resolve(dos.c_str(), p, false)) << dos;
+        EXPECT_EQ(std::filesystem::path(p).filename(), "f" + std::to_string(i) + ".dat");
+    }
+    EXPECT_FALSE(sm.pc().files.resolve("MANY\\F700.DAT", p, false));
+}
+
 // Folders are read once and looked up again while their times stay; what
 // another program changes beside the services is seen at the next lookup.
 // The pause passes a tick of the clock of a file system whose times are

@@ -57,7 +57,10 @@ for t in "${targets[@]}"; do
           -timeout=20 -rss_limit_mb=4096)
     # Inputs no longer than a target can use: longer ones only cost time.
     case $t in
-        dialog_fuzz) args+=(-max_len=2048) ;;   # 150 entries and 128 steps
+        # 150 entries and 128 steps.  Its inputs differ a hundredfold in what
+        # a run costs (a save the disk refuses, retried a hundred times, against
+        # a message box), so libFuzzer gives the slow ones less of its time.
+        dialog_fuzz) args+=(-max_len=2048 -entropic_scale_per_exec_time=1) ;;
         dos_path_fuzz) args+=(-max_len=512) ;;
         *) args+=(-max_len=1024) ;;             # past the options record too
     esac

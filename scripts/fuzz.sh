@@ -30,6 +30,16 @@ trap 'rm -rf "$seeds" "$logs"' EXIT
 python3 tests/fuzz/seeds.py "$seeds"
 mkdir -p build/fuzz/findings
 
+# The dialog fuzzer checks and puts back only the entries a dialog touched;
+# the seeds once more with the whole folder read back after every run, and
+# with both ways compared.
+if [[ " ${targets[*]} " == *" dialog_fuzz "* ]]; then
+    for how in whole both; do
+        DIALOG_FUZZ_FOLDER=$how build/fuzz/tests/fuzz/dialog_fuzz -runs=0 "$seeds/dialog_fuzz" >"$logs/folder-$how.log" 2>&1 ||
+            { tail -30 "$logs/folder-$how.log" >&2; echo "dialog_fuzz failed with DIALOG_FUZZ_FOLDER=$how" >&2; exit 1; }
+    done
+fi
+
 share=$(( jobs / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1
 spare=$(( jobs - share * ${#targets[@]} ))

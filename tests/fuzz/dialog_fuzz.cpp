@@ -13,9 +13,9 @@
 //
 // Speed: every run of a process works in one folder of its own on tmpfs.  A
 // run's entries are made from what the previous run left by creating and
-// removing only the difference, and inotify tells whether the dialog changed
-// anything there, so the folder is read back only after a run that did.  The
-// scripted machine keeps no record of calls.
+// removing only the difference, and inotify tells which entries the dialog
+// touched, so only those are checked and put back after a run.  The scripted
+// machine keeps no record of calls.
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -24,6 +24,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,19 +171,30 @@ Listing listing_of(const Tree& t) {
 
 // The folder on tmpfs that every run of this process works in.  Each run's
 // tree is made from the last one's by removing the entries after the part
-// the two have in common and making the new ones; inotify tells whether the
-// dialog changed anything (without it, or out of watches, the folder is read
-// back after every run).
+// the two have in common and making the new ones.  inotify tells which
+// entries the dialog touched: only those are checked against the tree and
+// put back, since an entry with no event is as it was made.  An event this
+// cannot place (on a directory, a watch lost, the queue overflowed), or no
+// inotify at all, has the whole folder read back, compared and remade.
+//
+// DIALOG_FUZZ_FOLDER=whole takes that path after every run that changed
+// anything; DIALOG_FUZZ_FOLDER=both takes the touched entries' path and
+// also reads the whole folder back before and after, and finds it a fault
+// when the two disagree.
 class Folder {
 public:
     Folder() {
         const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         snprintf(root_, sizeof root_, "%s/dialog_fuzz.%d", base, static_cast<int>(getpid()));
+        if (const char* how = getenv("DIALOG_FUZZ_FOLDER")) {
+            whole_always_ = strcmp(how, "whole") == 0;
+            both_ = strcmp(how, "both") == 0;
+        }
         wipe();  // left by an earlier process of this number
         if (mkdir(root_, 0777) != 0 && errno != EEXIST) finding("cannot make the fuzzing folder");
         events_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         blind_ = events_ < 0;
-        watch(root_);
+        root_watch_ = watch(root_);
     }
     ~Folder() {
         wipe();
@@ -195,7 +207,7 @@ public:
     void become(const Tree& want) {
         int common = 0;
         while (common < kept_.count && common < want.count && kept_.nodes[common].same_as(want.nodes[common])) ++common;
-        char path[8192];
+        char path[kPathMost];
         for (int i = kept_.count - 1; i >= common; --i) {  // what a directory holds comes after it
             host_path(kept_, i, path);
             if ((kept_.nodes[i].dir ? rmdir(path) : unlink(path)) != 0) finding("cannot remove an entry");
@@ -203,26 +215,46 @@ public:
         for (int i = common; i < want.count; ++i) {
             const Node& n = want.nodes[i];
             host_path(want, i, path);
+            watch_of_[i] = -1;
             if (n.dir) {
                 if (mkdir(path, 0777) != 0) finding("cannot make a directory");
-                watch(path);
+                watch_of_[i] = watch(path);
             } else {
-                int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                if (fd < 0 || write(fd, n.bytes, n.bytes_len) != n.bytes_len) finding("cannot write a file");
-                close(fd);
+                make_file(path, n);
             }
         }
+        bool made = common < kept_.count || common < want.count;
         kept_ = want;
-        changed();  // forget what that did
+        if (made) drain();  // forget what that did
     }
 
-    // Whether anything in the folder changed since the last look.
-    bool changed() {
-        bool any = false;
-        alignas(struct inotify_event) char buf[4096];
-        while (events_ >= 0 && read(events_, buf, sizeof buf) > 0) any = true;
-        if (blind_) return true;  // without a watch the folder is read back every run
-        return any;
+    // After a run: if the dialog was to leave the files alone, that it did;
+    // then the folder holds the tree again.
+    void settle(bool may_change) {
+        look();
+        if (!whole_ && touched_count_ == 0) return;
+        if (whole_ || whole_always_) {
+            if (!may_change) CHECK(read_back() == listing_of(kept_));
+            wipe();
+            return;
+        }
+        if (!may_change) {
+            bool same = true;
+            for (int k = 0; k < touched_count_ && same; ++k) same = as_kept(touched_[k]);
+            if (both_) CHECK(same == (read_back() == listing_of(kept_)));
+            if (!same) finding("a dialog that saved or deleted nothing changed the files");
+        }
+        char path[kPathMost];
+        for (int k = 0; k < touched_count_; ++k) {
+            const Node* n = entry_at(touched_[k], path);
+            if ((n && n->dir) || (unlink(path) != 0 && errno != ENOENT)) {
+                wipe();  // not a plain file: the dialogs make no directories
+                return;
+            }
+            if (n) make_file(path, *n);
+        }
+        drain();  // that was the harness, not the dialog
+        if (both_) CHECK(read_back() == listing_of(kept_));
     }
 
     // What the folder holds, read from the disk.
@@ -240,16 +272,118 @@ public:
             if ((it->second == kDirMark ? rmdir(path.c_str()) : unlink(path.c_str())) != 0)
                 finding("cannot remove an entry");
         }
-        kept_.count = 0;
-        if (events_ >= 0) changed();
+        kept_.count = kept_.dir_count = 0;
+        drain();
     }
 
 private:
     static constexpr uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
                                          IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+    static constexpr size_t kPathMost = 8192;
+    static constexpr int kUnwatched = -2;
 
-    void watch(const char* path) {
-        if (events_ < 0 || inotify_add_watch(events_, path, kChanges) < 0) blind_ = true;
+    // A name an event named, in the directory node `dir` (-1 the root).
+    struct Touched {
+        int16_t dir;
+        uint8_t len;
+        char name[NAME_MAX];
+    };
+    static constexpr int kTouchedMost = 64;
+
+    int watch(const char* path) {
+        int wd = events_ < 0 ? -1 : inotify_add_watch(events_, path, kChanges);
+        if (wd < 0) blind_ = true;
+        return wd;
+    }
+
+    // The directory node a watch is on: -1 the root, kUnwatched none.
+    int dir_of(int wd) const {
+        if (wd == root_watch_) return -1;
+        for (int k = 0; k < kept_.dir_count; ++k) {
+            if (watch_of_[kept_.dirs[k]] == wd) return kept_.dirs[k];
+        }
+        return kUnwatched;
+    }
+
+    // Reads the events so far into the touched names, or whole_ for an
+    // event that names no entry of a watched directory.
+    void look() {
+        touched_count_ = 0;
+        whole_ = blind_;
+        alignas(struct inotify_event) char buf[4096];
+        ssize_t got;
+        while (events_ >= 0 && (got = read(events_, buf, sizeof buf)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const struct inotify_event*>(buf + at);
+                at += static_cast<ssize_t>(sizeof *e + e->len);
+                int dir = dir_of(e->wd);
+                if (e->mask & IN_IGNORED) {
+                    if (dir != kUnwatched) whole_ = true;  // a watch of the tree's lost
+                } else if ((e->mask & (IN_Q_OVERFLOW | IN_ISDIR)) || e->len == 0 || dir == kUnwatched) {
+                    whole_ = true;
+                } else {
+                    note(static_cast<int16_t>(dir), e->name, strnlen(e->name, e->len));
+                }
+            }
+        }
+    }
+
+    void note(int16_t dir, const char* name, size_t len) {
+        for (int k = 0; k < touched_count_; ++k) {
+            const Touched& t = touched_[k];
+            if (t.dir == dir && t.len == len && memcmp(t.name, name, len) == 0) return;
+        }
+        if (touched_count_ == kTouchedMost || len == 0 || len > NAME_MAX) {
+            whole_ = true;
+            return;
+        }
+        Touched& t = touched_[touched_count_++];
+        t.dir = dir;
+        t.len = static_cast<uint8_t>(len);
+        memcpy(t.name, name, len);
+    }
+
+    // Forgets the events so far: the harness's own.
+    void drain() {
+        alignas(struct inotify_event) char buf[4096];
+        while (events_ >= 0 && read(events_, buf, sizeof buf) > 0) {
+        }
+    }
+
+    // The tree's entry for a touched name, or null; its host path into `path`.
+    const Node* entry_at(const Touched& t, char* path) const {
+        size_t at = t.dir < 0 ? strlen(strcpy(path, root_)) : host_path(kept_, t.dir, path);
+        path[at++] = '/';
+        memcpy(path + at, t.name, t.len);
+        path[at + t.len] = '\0';
+        for (int i = 0; i < kept_.count; ++i) {
+            const Node& n = kept_.nodes[i];
+            if (n.parent == t.dir && n.name_len == t.len && memcmp(n.name, t.name, t.len) == 0) return &n;
+        }
+        return nullptr;
+    }
+
+    // Whether a touched name is on the disk as the tree has it: absent, a
+    // directory, or a file of exactly its bytes.
+    bool as_kept(const Touched& t) const {
+        char path[kPathMost];
+        const Node* n = entry_at(t, path);
+        struct stat st;
+        if (lstat(path, &st) != 0) return errno == ENOENT && !n;
+        if (!n) return false;
+        if (n->dir) return S_ISDIR(st.st_mode);
+        if (!S_ISREG(st.st_mode) || st.st_size != n->bytes_len) return false;
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        char bytes[sizeof n->bytes + 1];
+        ssize_t got = fd < 0 ? -1 : read(fd, bytes, sizeof bytes);
+        if (fd >= 0) close(fd);
+        return got == n->bytes_len && memcmp(bytes, n->bytes, n->bytes_len) == 0;
+    }
+
+    static void make_file(const char* path, const Node& n) {
+        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || write(fd, n.bytes, n.bytes_len) != n.bytes_len) finding("cannot write a file");
+        close(fd);
     }
 
     // root/parent/.../name into out, without the heap.
@@ -293,7 +427,13 @@ private:
     char root_[64];
     int events_ = -1;
     bool blind_ = false;  // no inotify, or out of watches
+    bool whole_always_ = false, both_ = false;
+    int root_watch_ = -1;
     Tree kept_;
+    int watch_of_[Tree::kMost];  // each directory node's watch
+    Touched touched_[kTouchedMost];
+    int touched_count_ = 0;
+    bool whole_ = false;  // an event named no entry: the whole folder to check
 };
 
 Folder& folder() {
@@ -607,9 +747,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(win_depth == 0);
     CHECK(sm.pc().files.open_handles() == 0);
     CHECK(strlen(file_current_name) <= FILE_NAME_MAX);
-    if (disk.changed()) {
-        if (!changes_files) CHECK(disk.read_back() == listing_of(files));
-        disk.wipe();
-    }
+    disk.settle(changes_files);
     return 0;
 }

@@ -55,7 +55,7 @@ void machine_reset() {
     m.mouse = MouseDriver();
     m.port = GamePort();
     m.files.close_all();
-    m.files = FileServices();  // no search, listing or handle left from before
+    m.files = FileServices();  // no search, kept folder names or handle left from before
     m.interrupts_enabled = true;
     m.cursor_column = 1;
     m.cursor_row = 1;

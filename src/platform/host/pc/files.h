@@ -22,6 +22,12 @@
 // file's folder, so the link stays.  A file made or emptied by "wb" and not
 // yet renamed or deleted is unfinished: remove_unfinished() removes it when
 // the program is ended by a signal.
+//
+// FileServices is the one door; its rooms are files.cpp (the handles),
+// files_paths.cpp (DOS paths to host paths), files_names.cpp (the kept folder
+// names), files_search.cpp (find first and next) and files_save.cpp (the
+// files made for a save, the rename that puts them in place, deleting).
+// FileFaults is where tests make the disk fail.
 #ifndef HOST_PC_FILES_H
 #define HOST_PC_FILES_H
 

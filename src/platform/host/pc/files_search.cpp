@@ -1,0 +1,146 @@
+// The directory search: find first and find next over the kept names of a
+// folder, the names that match a pattern delivered smallest first.
+#include "platform/host/pc/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <functional>
+
+
+namespace host {
+
+namespace {
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+// The 11-character FCB form of a search pattern: base padded to 8, extension
+// to 3; '*' fills the rest of its part with '?'.
+std::string fcb_form(const std::string& s) {
+    std::string out(11, ' ');
+    std::size_t dot = s.find('.');
+    std::string base = s.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : s.substr(dot + 1);
+    auto put = [&out](const std::string& part, std::size_t at, std::size_t width) {
+        for (std::size_t i = 0, j = 0; i < part.size() && j < width; ++i) {
+            if (part[i] == '*') {
+                while (j < width) out[at + j++] = '?';
+                break;
+            }
+            out[at + j++] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[i])));
+        }
+    };
+    put(base, 0, 8);
+    put(ext, 8, 3);
+    return out;
+}
+
+// One pass over a name: whether it fits 8.3 with only characters DOS allows
+
+uint8_t attributes_of(const std::string& path, const struct stat& st) {
+    uint8_t a = 0;
+    if (S_ISDIR(st.st_mode)) a |= FA_DIRECTORY;
+    else a |= FA_ARCHIVE;
+    if (access(path.c_str(), W_OK) != 0) a |= FA_READONLY;
+    return a;
+}
+
+void stamp(FindRecord& r, const struct stat& st) {
+    struct tm t;
+    time_t when = st.st_mtime;
+    localtime_r(&when, &t);
+    int year = t.tm_year + 1900 - 1980;
+    if (year < 0) year = 0;
+    if (year > 127) year = 127;
+    r.date = static_cast<uint16_t>(year << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+    r.time = static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+    r.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+}
+
+}  // namespace
+
+bool FileServices::Candidate::operator>(const Candidate& o) const {
+    int by_shown = std::strcmp(shown, o.shown);
+    return by_shown != 0 ? by_shown > 0 : std::strcmp(name, o.name) > 0;
+}
+
+int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t mask) {
+    std::memset(rec, 0, sizeof *rec);
+    std::string p = pattern ? pattern : "";
+    std::size_t cut = p.find_last_of("\\:");
+    std::string dir_part = cut == std::string::npos ? "" : p.substr(0, cut + 1);
+    std::string wild = cut == std::string::npos ? p : p.substr(cut + 1);
+    if (wild.empty()) return -1;
+    std::string dir;
+    if (!resolve(dir_part.empty() ? "." : dir_part.c_str(), dir, false)) return -1;
+    const Names* l = names_in(dir);
+    if (l == nullptr) return -1;
+
+    int slot = static_cast<int>(next_serial_ % kSearches);
+    Search& s = searches_[slot];
+    s.serial = next_serial_++;
+    s.dir = dir;
+    s.mask = mask;
+    s.heap.clear();
+    // Entries are weeded out by what the name and the folder's type for it
+    // tell before anything is looked at; only a heap is built, nothing is
+    // sorted.
+    const std::string want = fcb_form(wild);
+    bool dirs = (mask & FA_DIRECTORY) != 0;
+    for (const Entry& e : l->entries) {
+        if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK && e.type != DT_DIR) continue;
+        if (e.type == DT_DIR && !dirs) continue;
+        bool match = true;
+        for (int i = 0; i < 11 && match; ++i) match = want[i] == '?' || want[i] == e.fcb[i];
+        if (!match) continue;
+        Candidate c;
+        std::memcpy(c.shown, e.shown, sizeof c.shown);
+        std::memcpy(c.name, e.name, sizeof c.name);
+        s.heap.push_back(c);
+    }
+    std::make_heap(s.heap.begin(), s.heap.end(), std::greater<Candidate>());
+    std::memcpy(rec->reserved, &s.serial, sizeof s.serial);
+    rec->reserved[4] = static_cast<uint8_t>(slot);
+    return deliver(rec);
+}
+
+int16_t FileServices::deliver(FindRecord* rec) {
+    uint32_t serial;
+    std::memcpy(&serial, rec->reserved, sizeof serial);
+    int slot = rec->reserved[4];
+    if (slot >= kSearches || searches_[slot].serial != serial || serial == 0) return -1;
+    Search& s = searches_[slot];
+    while (!s.heap.empty()) {
+        std::pop_heap(s.heap.begin(), s.heap.end(), std::greater<Candidate>());
+        Candidate c = s.heap.back();
+        s.heap.pop_back();
+        std::string full = join(s.dir, c.name);
+        struct stat st;
+        if (stat(full.c_str(), &st) != 0) continue;
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        FindRecord r;
+        std::memset(&r, 0, sizeof r);
+        r.attrib = attributes_of(full, st);
+        // Hidden, system and directory entries are found only when asked for.
+        if ((r.attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIRECTORY)) & ~s.mask) continue;
+        stamp(r, st);
+        std::memcpy(r.name, c.shown, sizeof r.name);
+        std::memcpy(r.reserved, rec->reserved, sizeof r.reserved);
+        *rec = r;
+        return 0;
+    }
+    s.heap = std::vector<Candidate>();
+    return -1;
+}
+
+int16_t FileServices::find_next(FindRecord* rec) { return deliver(rec); }
+
+}  // namespace host

@@ -122,7 +122,8 @@ TEST(Sticks, TheDemoStickVisitsAllNineDirectionsAndBothButtons) {
 
 TEST(Sticks, SdlJoysticksArePluggedInAndOut) {
     host::SdlStick stick;
-    ASSERT_TRUE(stick.start()) << SDL_GetError();
+    std::string error;
+    ASSERT_TRUE(stick.start(error)) << error;
     SDL_JoystickUpdate();
     if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is plugged in";
     host::GamePort port;

@@ -191,6 +191,27 @@ terminate)
     expect_given_back
     ;;
 
+sdl_when_asked)
+    # SDL2 is mapped only for RF_JOYSTICK unset or auto; none, the demo and
+    # a js_event path run without it.
+    sdl_mapped() { grep -q 'libSDL2' "/proc/$(cat "$WORK/pid")/maps"; }
+    mkfifo "$WORK/js"
+    for setting in none demo "$WORK/js" auto; do
+        rm -f "$WORK/pid" "$WORK/status"
+        T kill-server 2>/dev/null
+        start "RF_JOYSTICK=$setting" "$TOKEN"
+        wait_file "$WORK/pid"
+        wait_text "!"
+        if [ "$setting" = auto ]; then
+            sdl_mapped || fail "RF_JOYSTICK=auto: SDL2 is not loaded"
+        else
+            ! sdl_mapped || fail "RF_JOYSTICK=$setting: SDL2 is loaded"
+        fi
+        kill -TERM "$(cat "$WORK/pid")"
+        wait_file "$WORK/status"
+    done
+    ;;
+
 *)
     fail "no such scenario"
     ;;

@@ -15,7 +15,7 @@ std::unique_ptr<Stick> make_stick(const char* setting, const char* fallback, std
         std::unique_ptr<Stick> stand_in;
         if (fallback && std::strcmp(fallback, "demo") == 0) stand_in = std::make_unique<DemoStick>();
         auto sdl = std::make_unique<SdlStick>(std::move(stand_in));
-        if (!sdl->start()) error = "the SDL joystick subsystem did not start";
+        sdl->start(error);
         return sdl;
     }
     auto js = std::make_unique<JsdevStick>();

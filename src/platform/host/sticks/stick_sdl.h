@@ -1,10 +1,12 @@
 // The first joystick that SDL2's joystick subsystem finds (no video),
 // hot-plugged: the port answers from the moment one is plugged in and reads
 // 0xFF once it is unplugged, or follows the fallback stick while none is.
+// SDL2 is loaded when start() is called, not before.
 #ifndef HOST_STICK_SDL_H
 #define HOST_STICK_SDL_H
 
 #include <memory>
+#include <string>
 
 #include "platform/host/sticks/stick.h"
 
@@ -16,8 +18,9 @@ class SdlStick : public Stick {
 public:
     explicit SdlStick(std::unique_ptr<Stick> fallback = nullptr) : fallback_(std::move(fallback)) {}
     ~SdlStick() override;
-    // False when SDL's joystick subsystem cannot start.
-    bool start();
+    // Loads SDL2 and starts its joystick subsystem; false, with `error`
+    // saying why, when either fails (the fallback then stands in).
+    bool start(std::string& error);
     void update(GamePort& port, uint64_t now_ms) override;
     bool has_stick() const { return joystick_ != nullptr; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,4 +89,39 @@ TEST(Launcher, AStartedProgramFindsItsCallersScreen) {
     close(fds[1]);
     close(file);
     std::remove(wrong_size.c_str());
+}
+
+// A number under the variable that names a standard stream or a file that
+// only looks like a screen is neither read nor closed: a script that sets it
+// by mistake keeps its output.
+TEST(Launcher, AHandedScreenIsOnlyOurOwnAnonymousFile) {
+    static host::Machine started;
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto still_open = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
+        bool ok = true;
+        // Standard output redirected to a regular file of a screen's size.
+        std::string path = std::filesystem::temp_directory_path() / ("rf_screen_stdout" + std::to_string(getpid()));
+        int file = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ok &= file >= 0 && ftruncate(file, host::Video::kBytes + 2) == 0;
+        ok &= dup2(file, 1) == 1;
+        setenv("RF_SCREEN_FD", "1", 1);
+        ok &= !host::take_handed_screen(started) && still_open(1);
+        // The same file at a descriptor of its own, and a memfd of another name.
+        setenv("RF_SCREEN_FD", std::to_string(file).c_str(), 1);
+        ok &= !host::take_handed_screen(started) && still_open(file);
+        int other = memfd_create("rf-screenx", 0);
+        ok &= other >= 0 && ftruncate(other, host::Video::kBytes + 2) == 0;
+        setenv("RF_SCREEN_FD", std::to_string(other).c_str(), 1);
+        ok &= !host::take_handed_screen(started) && still_open(other);
+        for (const char* stream : {"0", "2"}) {
+            setenv("RF_SCREEN_FD", stream, 1);
+            ok &= !host::take_handed_screen(started) && still_open(std::atoi(stream));
+        }
+        unlink(path.c_str());
+        _exit(ok ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -97,6 +97,38 @@ TEST(Sticks, APlainFileIsReadAsItGrowsAndAMissingPathLeavesNoStick) {
     EXPECT_EQ(port.read(), 0xFF);
 }
 
+// `: > FILE` and records appended after it: the file is read again from its
+// start, however short the new records are, and a half record left from
+// before the emptying is not glued onto them.
+TEST(Sticks, APlainFileThatIsEmptiedAndRefilledIsReadFromItsStart) {
+    TempDir dir;
+    std::string file = dir.path + "/events";
+    std::string old = record(16384, 0x82, 0) + record(16384, 0x82, 1) + record(1, 0x81, 0) + record(0, 0x02, 0).substr(0, 5);
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(old.data(), 1, old.size(), f);
+    std::fclose(f);
+    host::JsdevStick stick;
+    std::string error;
+    ASSERT_TRUE(stick.open(file, error));
+    host::GamePort port;
+    stick.update(port, 0);
+    EXPECT_EQ(port.x_count(), 375);
+    EXPECT_EQ(port.buttons(), 1u);
+
+    ASSERT_EQ(truncate(file.c_str(), 0), 0);
+    stick.update(port, 0);
+    EXPECT_EQ(port.x_count(), 375) << "an empty file keeps the last state";
+    f = std::fopen(file.c_str(), "ab");
+    std::string fresh = record(-16384, 0x02, 0) + record(0, 0x01, 0);
+    std::fwrite(fresh.data(), 1, fresh.size(), f);
+    std::fclose(f);
+    stick.update(port, 0);
+    EXPECT_EQ(port.x_count(), 125) << "the new records are read, though the file is shorter than before";
+    EXPECT_EQ(port.y_count(), 375);
+    EXPECT_EQ(port.buttons(), 0u);
+}
+
 TEST(Sticks, TheDemoStickVisitsAllNineDirectionsAndBothButtons) {
     std::set<std::pair<int, int>> stops;
     std::set<unsigned> buttons;

@@ -114,6 +114,16 @@ void JsdevStick::writer_gone() {
     fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
+bool JsdevStick::emptied() {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) >= offset_) return false;
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
+    offset_ = 0;
+    have_ = 0;
+    lost_ = false;
+    return true;
+}
+
 void JsdevStick::update(GamePort& port, uint64_t) {
     std::size_t taken = 0;
     while (fd_ >= 0 && !gone_ && taken < kReadBound) {
@@ -124,6 +134,7 @@ void JsdevStick::update(GamePort& port, uint64_t) {
         if (n > 0) {
             feed(buf, static_cast<std::size_t>(n));
             taken += static_cast<std::size_t>(n);
+            offset_ += static_cast<uint64_t>(n);
             continue;
         }
         if (n < 0 || kind_ == DEVICE) {  // unplugged (ENODEV) or unreadable
@@ -137,6 +148,8 @@ void JsdevStick::update(GamePort& port, uint64_t) {
         if (kind_ == FIFO) {
             struct pollfd p = {fd_, POLLIN, 0};
             if (::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP)) writer_gone();
+        } else if (emptied()) {
+            continue;
         }
         break;
     }

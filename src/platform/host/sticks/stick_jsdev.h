@@ -4,7 +4,8 @@
 //
 // An update reads a bounded amount.  When a FIFO's writer goes away its half
 // record is dropped and the FIFO waits, quiet, for the next writer; a plain
-// file at its end is read again as it grows.  Either way the port keeps the
+// file at its end is read again as it grows, and from its start once it is
+// shorter than what was read (emptied and written again).  Either way the port keeps the
 // last state.  A device that goes away leaves the port empty.  Bytes that
 // cannot be a record (a type other than axis or button, a button value other
 // than 0 or 1) are skipped one at a time until records line up again.
@@ -45,6 +46,9 @@ private:
     // opened afresh so that it is quiet until another writer comes.
     void writer_gone();
     void drop();
+    // A plain file now shorter than what was read of it was emptied (and
+    // perhaps refilled): it is read again from its start.  True when so.
+    bool emptied();
 
     std::string path_;
     Kind kind_ = PLAIN;
@@ -53,6 +57,7 @@ private:
     bool lost_ = false;      // bytes were skipped: the next record must be followed by another
     unsigned char pending_[16];
     int have_ = 0;
+    uint64_t offset_ = 0;    // of a plain file, how far it has been read
     int x_ = 250, y_ = 250;
     unsigned buttons_ = 0;
 };

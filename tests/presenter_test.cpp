@@ -3,6 +3,10 @@
 // the line-drawing set outside UTF-8, and frames that carry only what changed.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 
@@ -126,6 +130,27 @@ TEST(Terminfo, EntriesSayWhatTheTerminalCanDo) {
     EXPECT_FALSE(host::load_caps("no-such-terminal-here", caps, why));
     EXPECT_NE(why.find("not in the terminfo database"), std::string::npos) << why;
     EXPECT_FALSE(host::load_caps(nullptr, caps, why));
+}
+
+// Out of descriptors the terminfo database cannot be opened: the message
+// says so, instead of blaming the terminal type.
+TEST(Terminfo, OutOfDescriptorsIsSaidAsSuch) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int highest = dup(0);  // the lowest free descriptor
+        close(highest);
+        struct rlimit limit = {static_cast<rlim_t>(highest), static_cast<rlim_t>(highest)};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
+        host::TermCaps caps;
+        std::string why;
+        bool loaded = host::load_caps("xterm", caps, why);
+        bool said = why.find("too many open files") != std::string::npos &&
+                    why.find("not in the terminfo database") == std::string::npos;
+        _exit(!loaded && said ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(Terminfo, ColourModeFromTheOverrideTheEnvironmentAndTheEntry) {

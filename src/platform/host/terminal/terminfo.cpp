@@ -1,8 +1,11 @@
 #include "platform/host/terminal/terminfo.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
+#include <unistd.h>
 #include <locale.h>
 
+#include <cerrno>
 #include <cstring>
 
 // term.h defines a macro for every capability's long name; it stays in this file.
@@ -52,6 +55,13 @@ bool load_caps(const char* term, TermCaps& caps, std::string& why) {
     int err = 0;
     // The descriptor only matters for the size, which is asked elsewhere.
     if (setupterm(const_cast<char*>(term), -1, &err) != OK) {
+        // The entry may be there but not readable for want of a descriptor.
+        int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (probe < 0 && (errno == EMFILE || errno == ENFILE)) {
+            why = "the terminfo database could not be opened: too many open files";
+            return false;
+        }
+        if (probe >= 0) close(probe);
         why = "the terminal type \"" + caps.name +
               "\" is not in the terminfo database; set TERM to the terminal's type, such as xterm";
         return false;

@@ -204,3 +204,17 @@ TEST(ProgramNames, ADotExeNameAlsoFindsTheExecutableWithoutTheExtension) {
         }
     }
 }
+
+// A folder whose name holds a newline or an escape sequence is named in the
+// message with those bytes spelt out: the message stays one line and leaves
+// the terminal's colours alone.
+TEST(ProgramNames, ControlBytesInTheFolderAreSpeltOutInTheMessage) {
+    ScriptedMachine sm;
+    std::string odd = sm.dir() + "/two\nlines\x1b[31mred\t";
+    ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
+    sm.pc().files.cwd = odd;
+    EXPECT_EQ(run_program(RUN_WAIT, "rf.exe", "rf.exe", static_cast<const char*>(nullptr)), -1);
+    const std::string& said = sm.pc().start_failure;
+    EXPECT_NE(said.find("two\\nlines\\x1b[31mred\\t"), std::string::npos) << said;
+    for (unsigned char c : said) EXPECT_GE(c, 0x20) << said;
+}

@@ -50,7 +50,22 @@ std::string not_found(const FileServices& dos, const std::string& file) {
     std::string where = realpath(dos.cwd.c_str(), buf) ? buf : dos.cwd;
     std::string name = linux_name(file);
     std::string tried = name.empty() ? file : file + " or the executable " + name;
-    return "could not start " + file + ": there is no " + tried + " in " + where;
+    return shown("could not start " + file + ": there is no " + tried + " in " + where);
+}
+
+std::string shown(const std::string& text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else out += static_cast<char>(c);
+    }
+    return out;
 }
 
 }  // namespace host
@@ -98,7 +113,7 @@ int16_t run_program(int16_t mode, const char* file, ...) {
         return -1;
     }
     int16_t status = m.frontend->run(mode, host_path, args);
-    m.start_failure = status == -1 ? "could not start " + host_path : "";
+    m.start_failure = status == -1 ? host::shown("could not start " + host_path) : "";
     return status;
 }
 

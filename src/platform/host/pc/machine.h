@@ -68,6 +68,10 @@ Machine& machine();
 bool find_program(const FileServices& dos, const std::string& file, std::string& host_path);
 // What a start of `file` that found nothing looked for, and where.
 std::string not_found(const FileServices& dos, const std::string& file);
+// Text for a message on the terminal: control bytes (a newline or an escape
+// in a folder's name) spelt out as \n, \t or \xHH, so that the message is one
+// line and cannot move the cursor or change colours.
+std::string shown(const std::string& text);
 
 }  // namespace host
 

@@ -196,9 +196,11 @@ sdl_when_asked)
     # a js_event path run without it.
     sdl_mapped() { grep -q 'libSDL2' "/proc/$(cat "$WORK/pid")/maps"; }
     mkfifo "$WORK/js"
+    # A session that keeps the server up while the runs' sessions come and go.
+    T new-session -d -s keep -x 80 -y 25 "sleep 600" || fail "tmux would not start"
     for setting in none demo "$WORK/js" auto; do
         rm -f "$WORK/pid" "$WORK/status"
-        T kill-server 2>/dev/null
+        T kill-session -t rf 2>/dev/null
         start "RF_JOYSTICK=$setting" "$TOKEN"
         wait_file "$WORK/pid"
         wait_text "!"

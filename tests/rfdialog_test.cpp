@@ -110,13 +110,24 @@ TEST(RfDialog, StepsRunInOrderAndTheCurrentNameCarriesFromLoadToSave) {
     EXPECT_STREQ(file_current_name, "LEVEL.DAT");
 }
 
-TEST(RfDialog, GivingUpEndsTheRunWithStatusOne) {
-    host::ScriptedMachine sm;
-    sm.write_file("A.DAT", "a");
-    Script(sm).then(act::key(KEY_ESC));
-    auto r = sm.run_app(rfdialog_main, {"rfdialog", "select", "5", "7", "Pick: ", ".DAT", "msgbox", "not", "shown"});
-    EXPECT_EQ(r.status, RFD_GAVE_UP);
-    EXPECT_STREQ(rfdialog_output(), "0\n");
+TEST(RfDialog, EscapeGivesUpAnyStepAndEndsTheRunWithStatusOne) {
+    const std::vector<std::string> steps[] = {
+        {"select", "5", "7", "Pick: ", ".DAT"},
+        {"msgbox", "Save changes?", "(Y)es (N)o"},
+        {"menu", "10", "5", "8", "1", "One", "Two"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step[0]);
+        host::ScriptedMachine sm;
+        sm.write_file("A.DAT", "a");
+        Script(sm).then(act::key(KEY_ESC));
+        std::vector<std::string> argv = {"rfdialog"};
+        argv.insert(argv.end(), step.begin(), step.end());
+        argv.insert(argv.end(), {"msgbox", "not", "shown"});
+        auto r = sm.run_app(rfdialog_main, argv);
+        EXPECT_EQ(r.status, RFD_GAVE_UP);
+        EXPECT_STREQ(rfdialog_output(), "0\n");
+    }
 }
 
 TEST(RfDialog, AFailedDeleteSaysSoAndAnswersDifferentlyFromGivingUp) {

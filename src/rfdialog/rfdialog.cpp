@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "mouse/mouse.h"
+#include "platform/codes.h"
 #include "screen/screen.h"
 #include "ui/filedlg.h"
 #include "ui/filesel.h"
@@ -287,8 +288,15 @@ static int rfd_answer_text(int16_t r, const char* text) {
     return RFD_DONE;
 }
 
+// Escape gives the box up, as it gives up every other dialog: a script
+// then sees 0 and status 1 rather than a key code to tell apart.
 static int rfd_run_msgbox(const RfdStep* s) {
-    rfd_print("%u\n", static_cast<unsigned>(msg_box(s->argv[0], s->argv[1])));
+    uint16_t answer = msg_box(s->argv[0], s->argv[1]);
+    if ((answer & 0xFF) == CHAR_ESC) {
+        rfd_print("0\n");
+        return RFD_GAVE_UP;
+    }
+    rfd_print("%u\n", static_cast<unsigned>(answer));
     return RFD_DONE;
 }
 

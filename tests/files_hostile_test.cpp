@@ -189,6 +189,59 @@ TEST(HostileSaves, ALinkOnTheTemporaryNameIsNeverFollowed) {
     }
 }
 
+namespace {
+
+ino_t inode_of(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// A hard link under a temporary name is another name of a file elsewhere:
+// the save removes the name and makes its own file, so the file elsewhere
+// keeps its bytes and the saved file is not it.
+TEST(HostileSaves, AHardLinkOnATemporaryNameIsRemovedAsANameNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        const char* link;    // the temporary name taken by the link
+        const char* target;  // what the save makes
+        std::function<int16_t(Bench&)> save;
+    } cases[] = {
+        {"opt_save", "runeforg.$$$", "runeforg.opt",
+         [](Bench&) {
+             OptionsRecord rec;
+             memset(&rec, 0x33, sizeof rec);
+             return opt_save(&rec);
+         }},
+        {"file_save, every temporary name taken", "RFSAVE$9.TMP", "LEVEL.DAT",
+         [](Bench& b) {
+             b.sm.write_file(FILE_SAVE_TEMP, "stale");
+             for (char d = '0'; d <= '8'; ++d) b.sm.write_file(std::string("RFSAVE$") + d + ".TMP", "stale");
+             return save_as(b, ".DAT", "LEVEL", "new");
+         }},
+        {"dos_open wb", "PLAIN.DAT", "PLAIN.DAT",
+         [](Bench&) {
+             int16_t h = dos_open("PLAIN.DAT", "wb");
+             if (h < 0) return int16_t{0};
+             dos_write(h, "new", 3);
+             return static_cast<int16_t>(dos_close(h) == 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        fs::create_directory(b.sm.host_path("elsewhere"));
+        b.sm.write_file("elsewhere/victim", "data\n");
+        std::string victim = b.sm.host_path("elsewhere/victim");
+        ASSERT_EQ(link(victim.c_str(), b.sm.host_path(c.link).c_str()), 0);
+        EXPECT_EQ(c.save(b), 1) << c.what;
+        EXPECT_EQ(contents(b.sm, "elsewhere/victim"), "data\n") << c.what;
+        EXPECT_NE(inode_of(b.sm.host_path(c.target)), inode_of(victim)) << c.what;
+        EXPECT_EQ(fs::hard_link_count(victim), 1u) << c.what << ": the taken name is gone";
+        EXPECT_TRUE(b.sm.exists(c.target)) << c.what;
+    }
+}
+
 TEST(HostileSaves, StaleTemporaryFilesNeverMakeSavingImpossible) {
     Bench b;
     b.sm.write_file(FILE_SAVE_TEMP, "stale");

@@ -18,6 +18,25 @@ namespace host {
 
 using namespace files_detail;
 
+namespace {
+
+// The name is looked at before anything is opened, and the open itself
+// cannot wait (O_NONBLOCK): a FIFO or a device under the name never holds
+// the program up.  What was opened is checked again.
+int open_to_read(const std::string& host_path) {
+    struct stat before, st;
+    if (stat(host_path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return -1;
+    int fd = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 FileServices::FileServices() {
     for (int& fd : fds_) fd = -1;
 }
@@ -47,41 +66,8 @@ int16_t FileServices::open(const char* path, const char* mode) {
     if (!resolve(path, host_path, writing)) return -1;
     if (writing) forget_names();  // what this makes is seen at once
 
-    // Whatever the name is gets looked at before anything is opened, and the
-    // open itself cannot wait (O_NONBLOCK): a FIFO or a device under the name
-    // never holds the program up.  What was opened is checked again.
-    struct stat before;
-    bool exists = (writing ? lstat(host_path.c_str(), &before) : stat(host_path.c_str(), &before)) == 0;
-    if (!exists && (!writing || errno != ENOENT)) return -1;
-    if (exists && !S_ISREG(before.st_mode)) return -1;
-    int fd;
-    bool made = false;
-    if (!exists) {
-        EndingSignalsHeld held;
-        fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) note_unfinished(host_path);
-        made = fd >= 0;
-    } else {
-        fd = ::open(host_path.c_str(), (writing ? O_WRONLY | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-    }
+    int fd = writing ? make_new(host_path) : open_to_read(host_path);
     if (fd < 0) return -1;
-    struct stat st;
-    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                (!exists || (st.st_dev == before.st_dev && st.st_ino == before.st_ino));
-    if (!same || (exists && writing && ftruncate(fd, 0) != 0)) {
-        ::close(fd);
-        if (made) {
-            EndingSignalsHeld held;
-            ::unlink(host_path.c_str());
-            forget_unfinished(host_path);
-        }
-        return -1;
-    }
-    if (exists && writing) {
-        // Emptied: a leftover of an earlier save that this one takes over.
-        EndingSignalsHeld held;
-        note_unfinished(host_path);
-    }
     // O_NONBLOCK stays: it means nothing for a regular file.
     fds_[slot] = fd;
     paths_[slot] = host_path;

@@ -15,9 +15,10 @@
 // Only regular files are files here: a FIFO, a device, a socket or a
 // directory under a DOS name cannot be opened, renamed onto or deleted, and
 // nothing is opened before it is known not to block.  "wb" makes a new file
-// exclusively and never through a link (or empties a regular file that is
-// there): the modules write every file under a temporary name and rename it
-// into place.  The rename keeps the replaced file's permission bits, and a
+// exclusively and never through a link; a regular file under the name loses
+// the name and is never written (it may be a hard link to a file elsewhere):
+// the modules write every file under a temporary name and rename it into
+// place.  The rename keeps the replaced file's permission bits, and a
 // name that is a symbolic link has the file it points to replaced, in that
 // file's folder, so the link stays.  A file made or emptied by "wb" and not
 // yet renamed or deleted is unfinished: remove_unfinished() removes it when
@@ -149,6 +150,8 @@ private:
     }
     bool component_in(const std::string& dir, const std::string& component, std::string& entry) const;
     int16_t deliver(FindRecord* rec);
+    // "wb": a descriptor of a file made new under the host path, or -1.
+    int make_new(const std::string& host_path);
     void step(const char* name, const std::string& path) const {
         if (faults.at_step) faults.at_step(name, path);
     }

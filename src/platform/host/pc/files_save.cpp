@@ -143,6 +143,36 @@ void FileServices::remove_unfinished() {
     }
 }
 
+int FileServices::make_new(const std::string& host_path) {
+    // A file under the name (a leftover of an earlier save, or a hard link,
+    // another name of a file elsewhere) only loses the name: it is never
+    // opened, emptied or written.  The new file is made where the name was,
+    // exclusively and not through a link, and keeps the permission bits of
+    // the file it stands in for.
+    struct stat before;
+    mode_t mode = 0600;
+    if (lstat(host_path.c_str(), &before) == 0) {
+        if (!S_ISREG(before.st_mode)) return -1;
+        mode = before.st_mode & 0777;
+        EndingSignalsHeld held;
+        if (::unlink(host_path.c_str()) != 0) return -1;
+        forget_unfinished(host_path);
+    } else if (errno != ENOENT) {
+        return -1;
+    }
+    EndingSignalsHeld held;
+    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    note_unfinished(host_path);
+    if (mode != 0600 && fchmod(fd, mode) != 0) {
+        ::close(fd);
+        ::unlink(host_path.c_str());
+        forget_unfinished(host_path);
+        return -1;
+    }
+    return fd;
+}
+
 int16_t FileServices::delete_file(const char* path) {
     std::string host_path;
     if (!resolve(path, host_path, false)) return -1;

@@ -11,13 +11,50 @@
 #
 #   scripts/fuzz.sh [SECONDS] [JOBS] [TARGET...]
 #
-# Targets: dialog_fuzz term_input_fuzz jsdev_fuzz dos_path_fuzz options_fuzz.
+# With --coverage it fuzzes nothing: it builds the targets with clang's
+# source-based coverage (the fuzz-coverage preset, in build/fuzz-coverage),
+# runs every input of each target's corpus and the seeds once, and prints the
+# line and branch coverage of each product source file that a target links
+# (whatever is under src/) and the total.
+#
+#   scripts/fuzz.sh --coverage [TARGET...]
+#
+# Targets: every tests/fuzz/*_fuzz.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages cmake ninja-build clang libclang-rt-14-dev libsdl2-dev python3
+all=()
+for f in tests/fuzz/*_fuzz.cpp; do all+=("$(basename "$f" .cpp)"); done
+
+if [ "${1:-}" = --coverage ]; then
+    need_packages llvm-14
+    targets=("${@:2}")
+    [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
+    cmake --preset fuzz-coverage >/dev/null
+    cmake --build --preset fuzz-coverage >/dev/null
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    python3 tests/fuzz/seeds.py "$work/seeds"
+    objects=()
+    for t in "${targets[@]}"; do
+        mkdir -p "$work/seeds/$t" build/fuzz/corpus/"$t"
+        # One run of every input; a finding here fails the command.
+        LLVM_PROFILE_FILE="$work/profiles/$t-%p.profraw" build/fuzz-coverage/tests/fuzz/"$t" -runs=0 -timeout=60 \
+            -rss_limit_mb=4096 build/fuzz/corpus/"$t" "$work/seeds/$t" >"$work/$t.log" 2>&1 ||
+            { tail -30 "$work/$t.log" >&2; echo "$t failed on its corpus" >&2; exit 1; }
+        echo "$t: $(ls build/fuzz/corpus/"$t" | wc -l) corpus inputs and $(ls "$work/seeds/$t" | wc -l) seeds" >&2
+        objects+=(-object "build/fuzz-coverage/tests/fuzz/$t")
+    done
+    llvm-profdata-14 merge -sparse -o "$work/all.profdata" "$work"/profiles/*.profraw
+    # The product files are the ones under src/ that the targets' coverage
+    # maps name: whatever the targets link, and nothing of the test machinery.
+    llvm-cov-14 export -summary-only -instr-profile="$work/all.profdata" "${objects[@]}" |
+        python3 scripts/coverage_table.py .
+    exit 0
+fi
+
 seconds=${1:-30}
-all=(dialog_fuzz term_input_fuzz jsdev_fuzz dos_path_fuzz options_fuzz)
 targets=("${@:3}")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 jobs=${2:-${#targets[@]}}
@@ -49,7 +86,7 @@ spare=$(( jobs - share * ${#targets[@]} ))
 # that were killed are removed here, once nothing runs in them.
 sweep() {
     local d
-    for d in /dev/shm/{dialog,dos_path,options,jsdev}_fuzz.*; do
+    for d in /dev/shm/*_fuzz.*; do
         [ -e "$d" ] || continue
         kill -0 "${d##*.}" 2>/dev/null || rm -rf "$d"
     done

@@ -2,7 +2,8 @@
 # Builds and runs every test: the host build (whose ctest also builds the
 # dos preset and runs the DOS program in DOSBox), the unit tests once more in
 # one shuffled process, the web page in headless Chromium, a short fuzzing
-# run of every fuzz target (20 s, side by side), then the sanitizer build.
+# run of every fuzz target (20 s, side by side) and the coverage its corpora
+# reach, then the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -21,4 +22,5 @@ command -v node >/dev/null || need_packages nodejs
 command -v npm >/dev/null || need_packages npm
 cmake --workflow --preset web
 scripts/fuzz.sh 20
+scripts/fuzz.sh --coverage
 cmake --workflow --preset asan

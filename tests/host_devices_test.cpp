@@ -27,6 +27,30 @@ TEST(GamePort, AxisBitsDropAfterTheirCountsAndButtonsReadLowWhileHeld) {
     EXPECT_EQ(port_in(0x201), 0xFF);
 }
 
+TEST(GamePort, StickBAnswersOnBitsTwoAndThreeWithButtonsThreeAndFourOnSixAndSeven) {
+    ScriptedMachine sm;
+    sm.now(host::act::stick(1, 1, 0));
+    EXPECT_EQ(port_in(0x201), 0xFC) << "stick A alone, idle: B's lines float high";
+    sm.now(host::act::stick_b(2, 4, 1));
+    EXPECT_EQ(port_in(0x201), 0xB0) << "idle with B plugged in: button 3 held clears bit 6";
+    port_out(0x201, 0);
+    EXPECT_EQ(port_in(0x201), 0xB0 | 0x0F);
+    EXPECT_EQ(port_in(0x201), 0xB0 | 0x0C);
+    EXPECT_EQ(port_in(0x201), 0xB0 | 0x08);
+    EXPECT_EQ(port_in(0x201), 0xB0 | 0x08);
+    EXPECT_EQ(port_in(0x201), 0xB0);
+    sm.now(host::act::stick_b(0, 0, 2));
+    EXPECT_EQ(port_in(0x201), 0x70) << "button 4 clears bit 7";
+    // B alone: A's lines float high, B's answer.
+    sm.now(host::act::unplug_stick());
+    sm.now(host::act::stick_b(1, 0, 0));
+    port_out(0x201, 0);
+    EXPECT_EQ(port_in(0x201), 0xF7);
+    EXPECT_EQ(port_in(0x201), 0xF3);
+    sm.pc().port.detach_b();
+    EXPECT_EQ(port_in(0x201), 0xFF) << "nothing plugged in";
+}
+
 TEST(MouseDriver, AnswersResetClampsToRangesAndSwapsReversedBounds) {
     ScriptedMachine sm;
     MouseRegs r{MOUSE_RESET, 0, 0, 0};

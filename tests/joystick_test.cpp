@@ -1,6 +1,7 @@
 // The game-port reader and the direction classification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "joystick/joystick.h"
@@ -139,4 +140,64 @@ TEST(JoyDirection, ReportsTheSecondReadingsButtonsAndNoPortAsTwoFiftyFive) {
         EXPECT_EQ(direction, 255);
         EXPECT_EQ(buttons, -1);
     }
+}
+
+TEST(JoyReadPort, CountsAllFourOneShotsUntilTheLastDropsAndSamplesFourButtons) {
+    struct Case {
+        const char* what;
+        int a_x, a_y;
+        unsigned a_held;
+        bool b_plugged;
+        int b_x, b_y;
+        unsigned b_held;
+        int16_t counts[4], buttons;
+        unsigned polls;
+    } cases[] = {
+        {"each axis its own count", 3, 7, 0, true, 12, 5, 0, {3, 7, 12, 5}, 0, 13},
+        {"stick B alone keeps the loop going", 0, 0, 0, true, 0, 300, 0, {0, 0, 0, 300}, 0, 301},
+        {"all low at the first poll", 0, 0, 3, true, 0, 0, 3, {0, 0, 0, 0}, 15, 1},
+        {"button 1", 10, 10, 1, true, 10, 10, 0, {10, 10, 10, 10}, 1, 11},
+        {"button 2", 10, 10, 2, true, 10, 10, 0, {10, 10, 10, 10}, 2, 11},
+        {"button 3", 10, 10, 0, true, 10, 10, 1, {10, 10, 10, 10}, 4, 11},
+        {"button 4", 10, 10, 0, true, 10, 10, 2, {10, 10, 10, 10}, 8, 11},
+        {"the 768th poll is the last", 767, 20, 0, true, 1, 766, 0, {767, 20, 1, 766}, 0, 768},
+        {"an axis that never drops", 100, 5000, 0, true, 5000, 2, 2, {100, 768, 768, 2}, 8, 768},
+        {"no stick B: its axes at the limit, its buttons up", 40, 60, 3, false, 0, 0, 3, {40, 60, 768, 768}, 3, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMachine sm;
+        sm.now(act::stick(c.a_x, c.a_y, c.a_held));
+        if (c.b_plugged) sm.now(act::stick_b(c.b_x, c.b_y, c.b_held));
+        int16_t counts[4] = {-7, -7, -7, -7}, buttons = -7;
+        joy_read_port(counts, &buttons);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(counts[i], c.counts[i]) << "axis " << i;
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(sm.pc().port.reads_since_fire(), c.polls);
+        ASSERT_EQ(sm.log().size(), 3u);
+        EXPECT_EQ(sm.log()[0].kind, Record::IRQ_OFF);
+        EXPECT_EQ(sm.log()[1].kind, Record::PORT_OUT);
+        EXPECT_EQ(sm.log()[1].port, 0x201);
+        EXPECT_EQ(sm.log()[2].kind, Record::IRQ_ON);
+        EXPECT_TRUE(sm.pc().interrupts_enabled);
+
+        // joy_read still answers for stick A alone and stops with its axes.
+        int16_t x, y, b;
+        joy_read(&x, &y, &b);
+        EXPECT_EQ(x, c.counts[0]);
+        EXPECT_EQ(y, c.counts[1]);
+        EXPECT_EQ(b, c.buttons & 3);
+        int a_polls = std::min(768, std::max(c.a_x, c.a_y) + 1);
+        EXPECT_EQ(sm.pc().port.reads_since_fire(), static_cast<unsigned>(a_polls));
+    }
+}
+
+TEST(JoyReadPort, WithoutAGamePortEverythingIsMinusOneAndNothingIsTouched) {
+    ScriptedMachine sm;
+    int16_t counts[4] = {7, 7, 7, 7}, buttons = 7;
+    joy_read_port(counts, &buttons);
+    for (int16_t c : counts) EXPECT_EQ(c, -1);
+    EXPECT_EQ(buttons, -1);
+    EXPECT_TRUE(sm.log().empty());
+    EXPECT_TRUE(sm.pc().interrupts_enabled);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <algorithm>
 #include <set>
 
 #include "platform/host/pc/game_port.h"
@@ -51,8 +52,10 @@ TEST(Sticks, AJsEventFifoIsFollowedAsItsEventsCome) {
     EXPECT_EQ(port.y_count(), 500);
     EXPECT_EQ(port.buttons(), 2u);
 
-    // A record split across writes; axes and buttons past the first two ignored.
-    std::string r = record(0, 0x02, 0) + record(1, 0x01, 0) + record(32767, 0x02, 2) + record(1, 0x01, 5);
+    EXPECT_FALSE(port.plugged(host::GamePort::STICK_B)) << "no record for a second stick yet";
+
+    // A record split across writes; axes and buttons past the first four ignored.
+    std::string r = record(0, 0x02, 0) + record(1, 0x01, 0) + record(32767, 0x02, 4) + record(1, 0x01, 5);
     write_all(w, r.substr(0, 5));
     stick.update(port, 0);
     EXPECT_EQ(port.x_count(), 0) << "half a record changes nothing";
@@ -61,12 +64,27 @@ TEST(Sticks, AJsEventFifoIsFollowedAsItsEventsCome) {
     EXPECT_EQ(port.x_count(), 250);
     EXPECT_EQ(port.y_count(), 500);
     EXPECT_EQ(port.buttons(), 3u);
+    EXPECT_FALSE(port.plugged(host::GamePort::STICK_B));
+
+    // Axes 2 and 3 and buttons 2 and 3 are stick B.
+    write_all(w, record(32767, 0x02, 2) + record(-16384, 0x02, 3) + record(1, 0x01, 3));
+    stick.update(port, 0);
+    EXPECT_TRUE(port.plugged(host::GamePort::STICK_B));
+    EXPECT_EQ(port.count(2), 500);
+    EXPECT_EQ(port.count(3), 125);
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 2u);
+    EXPECT_EQ(port.buttons(), 3u) << "stick A's buttons are its own";
+    write_all(w, record(1, 0x01, 2) + record(0, 0x01, 1));
+    stick.update(port, 0);
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 3u);
+    EXPECT_EQ(port.buttons(), 1u);
 
     // The writer going away is not the end of the stick.
     close(w);
     stick.update(port, 0);
     EXPECT_TRUE(port.attached());
-    EXPECT_EQ(port.buttons(), 3u);
+    EXPECT_EQ(port.buttons(), 1u);
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 3u);
 }
 
 TEST(Sticks, APlainFileIsReadAsItGrowsAndAMissingPathLeavesNoStick) {
@@ -152,6 +170,37 @@ TEST(Sticks, TheDemoStickVisitsAllNineDirectionsAndBothButtons) {
     EXPECT_LT(mid.y, 250);
 }
 
+TEST(Sticks, TheDemosSecondStickCirclesAtTheFullRadiusAndPressesButtonsThreeAndFour) {
+    const uint64_t lap = 8 * host::DemoStick::kStepBMs;
+    std::set<unsigned> buttons;
+    int farthest[8] = {0};  // squared distance from the centre, by octant
+    for (uint64_t ms = 0; ms < lap; ms += 5) {
+        host::DemoStick::State s = host::DemoStick::second_at(ms);
+        int dx = s.x - 250, dy = s.y - 250;
+        int r2 = dx * dx + dy * dy;
+        // Never outside the circle, never far inside it (an octagon's chords).
+        ASSERT_LE(r2, 250 * 250 + 500) << ms;
+        ASSERT_GE(r2, 230 * 230) << ms;
+        buttons.insert(s.buttons);
+        int octant = static_cast<int>(ms / host::DemoStick::kStepBMs);
+        farthest[octant] = std::max(farthest[octant], r2);
+    }
+    for (int r2 : farthest) EXPECT_GE(r2, 249 * 249);
+    EXPECT_EQ(buttons, (std::set<unsigned>{0, 1, 2}));
+    EXPECT_EQ(host::DemoStick::second_at(0).y, 0) << "it starts at up";
+    EXPECT_EQ(host::DemoStick::second_at(2 * host::DemoStick::kStepBMs).x, 500) << "a quarter lap on: right";
+    EXPECT_EQ(host::DemoStick::second_at(lap).y, host::DemoStick::second_at(0).y) << "it goes round";
+
+    host::GamePort port;
+    host::DemoStick demo;
+    demo.update(port, 1000);
+    demo.update(port, 1000 + 4 * host::DemoStick::kStepBMs);
+    EXPECT_TRUE(port.plugged(host::GamePort::STICK_B));
+    EXPECT_EQ(port.count(2), 250);
+    EXPECT_EQ(port.count(3), 500) << "half a lap from the start: down";
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 2u);
+}
+
 TEST(Sticks, SdlJoysticksArePluggedInAndOut) {
     host::SdlStick stick;
     std::string error;
@@ -175,8 +224,65 @@ TEST(Sticks, SdlJoysticksArePluggedInAndOut) {
     EXPECT_EQ(port.y_count(), 375);
     EXPECT_EQ(port.buttons(), 2u);
 
+    EXPECT_FALSE(port.plugged(host::GamePort::STICK_B)) << "two axes: no second stick";
+
     SDL_JoystickClose(j);
     SDL_JoystickDetachVirtual(index);
     stick.update(port, 0);
     EXPECT_FALSE(port.attached()) << "unplugged: the port reads 0xFF again";
+}
+
+TEST(Sticks, SdlStickBIsAxesTwoAndThreeOrASecondJoystick) {
+    host::SdlStick stick;
+    std::string error;
+    ASSERT_TRUE(stick.start(error)) << error;
+    SDL_JoystickUpdate();
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is plugged in";
+    host::GamePort port;
+
+    int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 4, 0);
+    ASSERT_GE(first, 0) << SDL_GetError();
+    SDL_Joystick* j = SDL_JoystickOpen(first);
+    ASSERT_NE(j, nullptr);
+    SDL_JoystickSetVirtualAxis(j, 0, 32767);
+    SDL_JoystickSetVirtualAxis(j, 2, -32767);
+    SDL_JoystickSetVirtualAxis(j, 3, 16384);
+    SDL_JoystickSetVirtualButton(j, 3, 1);
+    stick.update(port, 0);
+    EXPECT_EQ(port.x_count(), 500);
+    EXPECT_EQ(port.buttons(), 0u);
+    ASSERT_TRUE(port.plugged(host::GamePort::STICK_B));
+    EXPECT_EQ(port.count(2), 0);
+    EXPECT_EQ(port.count(3), 375);
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 2u);
+
+    // A second joystick takes stick B over, with its own first axes.
+    int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+    ASSERT_GE(second, 0) << SDL_GetError();
+    SDL_Joystick* k = SDL_JoystickOpen(second);
+    ASSERT_NE(k, nullptr);
+    SDL_JoystickSetVirtualAxis(k, 1, -32767);
+    SDL_JoystickSetVirtualButton(k, 0, 1);
+    stick.update(port, 0);
+    EXPECT_EQ(port.x_count(), 500) << "stick A stays on the first";
+    EXPECT_EQ(port.count(2), 250);
+    EXPECT_EQ(port.count(3), 0);
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 1u);
+
+    // The first one pulled out: the second one is all there is, as stick A.
+    SDL_JoystickClose(j);
+    SDL_JoystickDetachVirtual(first);
+    stick.update(port, 0);
+    EXPECT_EQ(port.x_count(), 250);
+    EXPECT_EQ(port.y_count(), 0);
+    EXPECT_EQ(port.buttons(), 1u);
+    EXPECT_FALSE(port.plugged(host::GamePort::STICK_B));
+
+    // Device indexes move down as devices go: find the second one's again.
+    SDL_JoystickID id = SDL_JoystickInstanceID(k);
+    SDL_JoystickClose(k);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    stick.update(port, 0);
+    EXPECT_FALSE(port.attached());
 }

@@ -28,6 +28,31 @@ void joy_read(int16_t* x, int16_t* y, int16_t* buttons) {
     irq_enable();
 }
 
+void joy_read_port(int16_t counts[JOY_AXES], int16_t* buttons) {
+    for (int i = 0; i < JOY_AXES; ++i) counts[i] = -1;
+    *buttons = -1;
+    uint8_t value = port_in(JOY_PORT);
+    if (value == 0xFF) return;
+
+    int16_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    irq_disable();
+    port_out(JOY_PORT, value);
+    for (uint16_t left = JOY_MAX_POLLS; left != 0; --left) {
+        value = port_in(JOY_PORT);
+        if (value & 0x01) ++c0;
+        if (value & 0x02) ++c1;
+        if (value & 0x04) ++c2;
+        if (value & 0x08) ++c3;
+        if ((value & 0x0F) == 0) break;
+    }
+    counts[0] = c0;
+    counts[1] = c1;
+    counts[2] = c2;
+    counts[3] = c3;
+    *buttons = static_cast<int16_t>((~value >> 4) & 0x0F);
+    irq_enable();
+}
+
 static void joy_default_axis(int16_t min, int16_t max, int16_t* low, int16_t* centre, int16_t* high) {
     *centre = static_cast<int16_t>(min + (max - min) / 2);
     *low = static_cast<int16_t>(min + (*centre - min) / 2);
@@ -51,6 +76,11 @@ void joy_direction(uint8_t* direction, int16_t* buttons, const JoyCalibration* c
         *buttons = -1;
         return;
     }
+    joy_classify(direction, x, y, cal);
+    *buttons = b;
+}
+
+void joy_classify(uint8_t* direction, int16_t x, int16_t y, const JoyCalibration* cal) {
     // Regions are tested in code order and a later one overrides an earlier
     // one, so a reading on a shared edge goes to the higher code.
     bool top = y <= cal->y_low;
@@ -70,5 +100,4 @@ void joy_direction(uint8_t* direction, int16_t* buttons, const JoyCalibration* c
     if (bottom && left_bounded) *direction = JOY_DOWN_LEFT;
     if (middle_row && left_bounded) *direction = JOY_LEFT;
     if (top && left) *direction = JOY_UP_LEFT;
-    *buttons = b;
 }

@@ -14,6 +14,15 @@ enum { JOY_PORT = 0x201, JOY_MAX_POLLS = 0x300 };
 
 void joy_read(int16_t* x, int16_t* y, int16_t* buttons);
 
+// The whole port in one reading, with the same timing loop and poll limit as
+// joy_read: counts[0] and counts[1] are stick A's X and Y, counts[2] and
+// counts[3] stick B's, each 0 to 768 (768 for an axis with nothing plugged
+// in); buttons bit 0 to bit 3 are buttons 1 to 4 held (1 and 2 on stick A, 3
+// and 4 on stick B).  The loop ends once all four one-shots have dropped.
+// Everything is -1 when no game port answers.
+enum { JOY_AXES = 4 };
+void joy_read_port(int16_t counts[JOY_AXES], int16_t* buttons);
+
 // ---------------------------------------------------------------------------
 // Calibration: five thresholds per axis in count units.  A small X is left,
 // a small Y is up.  This is also the first 20 bytes of the options file.
@@ -52,6 +61,9 @@ void joy_default_calibration(JoyCalibration* cal);
 // only when the reading lies in a region or shows no port; the buttons are
 // always overwritten with the reading's buttons.
 void joy_direction(uint8_t* direction, int16_t* buttons, const JoyCalibration* cal);
+// The same classification of counts already taken: the direction of (x, y),
+// written under the same rule (left as it was for a reading in no region).
+void joy_classify(uint8_t* direction, int16_t x, int16_t y, const JoyCalibration* cal);
 
 // ---------------------------------------------------------------------------
 // The suite's options file "runeforg.opt": one record, its raw memory image,

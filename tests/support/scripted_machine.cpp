@@ -42,6 +42,10 @@ Action stick(int x_count, int y_count, unsigned buttons) {
     return [=](Machine& m) { m.port.set_stick(x_count, y_count, buttons); };
 }
 
+Action stick_b(int x_count, int y_count, unsigned buttons) {
+    return [=](Machine& m) { m.port.set_stick_b(x_count, y_count, buttons); };
+}
+
 Action unplug_stick() {
     return [](Machine& m) { m.port.detach(); };
 }

@@ -52,7 +52,9 @@ Action type(const std::string& text);  // one key a character, US layout
 Action mouse_to(int x, int y);          // pixels
 Action buttons(uint16_t word);          // MouseDriver::LEFT, RIGHT, MIDDLE
 Action stick(int x_count, int y_count, unsigned buttons = 0);
-Action unplug_stick();
+// The second stick on the port: its buttons are the port's buttons 3 and 4.
+Action stick_b(int x_count, int y_count, unsigned buttons = 0);
+Action unplug_stick();  // both sticks
 }  // namespace act
 
 // The emulated PC as switched on: a blank screen on every page, an empty

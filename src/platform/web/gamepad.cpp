@@ -7,24 +7,38 @@ namespace web {
 
 namespace {
 
-// The first connected pad's axes 0 and 1 and buttons 0 and 1; 0 when there
-// is none.  The page's status line names the pad (rfShowPad in the page).
+// The first connected pad's axes 0 to 3 and buttons 0 to 3 into axes[0..3]
+// and the bits of buttons[0], and a second connected pad's axes 0 and 1 and
+// buttons 0 and 1 into axes[4..5] and buttons[1].  The result: bit 0 with a
+// first pad, bit 1 when it has axes 2 and 3, bit 2 with a second pad.  The
+// page's status line names the first pad (rfShowPad in the page).
 EM_JS(int, pad_read, (double* axes, int* buttons), {
     const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    let found = 0;
+    let shown = null;
     for (let i = 0; i < pads.length; ++i) {
         const p = pads[i];
         if (!p || !p.connected) continue;
-        HEAPF64[axes >> 3] = Number(p.axes[0]) || 0;
-        HEAPF64[(axes >> 3) + 1] = Number(p.axes[1]) || 0;
+        const first = found === 0;
+        const at = first ? 0 : 4;
+        const n = first ? 4 : 2;
         let b = 0;
-        if (p.buttons[0] && p.buttons[0].pressed) b |= 1;
-        if (p.buttons[1] && p.buttons[1].pressed) b |= 2;
-        HEAP32[buttons >> 2] = b;
-        if (Module.rfShowPad) Module.rfShowPad(String(p.id));
-        return 1;
+        for (let k = 0; k < n; ++k) {
+            HEAPF64[(axes >> 3) + at + k] = Number(p.axes[k]) || 0;
+            if (p.buttons[k] && p.buttons[k].pressed) b |= 1 << k;
+        }
+        HEAP32[(buttons >> 2) + (first ? 0 : 1)] = b;
+        if (first) {
+            shown = String(p.id);
+            found = 1;
+            if (p.axes.length >= 4) found |= 2;
+        } else {
+            found |= 4;
+            break;
+        }
     }
-    if (Module.rfShowPad) Module.rfShowPad(null);
-    return 0;
+    if (Module.rfShowPad) Module.rfShowPad(shown);
+    return found;
 });
 
 EM_JS(int, demo_switched_on, (), {
@@ -42,10 +56,19 @@ int pad_axis_to_count(double v) {
 }
 
 void Gamepad::update(host::GamePort& port, double now_ms) {
-    double axes[2] = {0, 0};
-    int buttons = 0;
-    if (pad_read(axes, &buttons)) {
-        port.set_stick(pad_axis_to_count(axes[0]), pad_axis_to_count(axes[1]), static_cast<unsigned>(buttons));
+    double axes[6] = {0, 0, 0, 0, 0, 0};
+    int buttons[2] = {0, 0};
+    int found = pad_read(axes, buttons);
+    if (found & 1) {
+        port.set_stick(pad_axis_to_count(axes[0]), pad_axis_to_count(axes[1]), static_cast<unsigned>(buttons[0] & 3));
+        if (found & 4) {
+            port.set_stick_b(pad_axis_to_count(axes[4]), pad_axis_to_count(axes[5]), static_cast<unsigned>(buttons[1]));
+        } else if (found & 2) {
+            port.set_stick_b(pad_axis_to_count(axes[2]), pad_axis_to_count(axes[3]),
+                             static_cast<unsigned>(buttons[0] >> 2));
+        } else {
+            port.detach_b();
+        }
     } else if (demo_switched_on()) {
         demo_.update(port, static_cast<uint64_t>(now_ms));
     } else {

@@ -33,6 +33,31 @@ DemoStick::State DemoStick::at(uint64_t ms) {
     return s;
 }
 
+namespace {
+
+// Stick B's round: clockwise from up, on a circle of radius 250.
+const int kCircle[8][2] = {
+    {250, 0}, {427, 73}, {500, 250}, {427, 427}, {250, 500}, {73, 427}, {0, 250}, {73, 73},
+};
+// Held while gliding away from each point: button 3 from up to right,
+// button 4 from down to left.
+const unsigned kButtonsB[8] = {1, 1, 0, 0, 2, 2, 0, 0};
+
+}  // namespace
+
+DemoStick::State DemoStick::second_at(uint64_t ms) {
+    uint64_t step = ms / kStepBMs % 8;
+    int k = static_cast<int>(ms % kStepBMs);
+    int span = static_cast<int>(kStepBMs);
+    const int* from = kCircle[step];
+    const int* to = kCircle[(step + 1) % 8];
+    State s;
+    s.x = from[0] + (to[0] - from[0]) * k / span;
+    s.y = from[1] + (to[1] - from[1]) * k / span;
+    s.buttons = kButtonsB[step];
+    return s;
+}
+
 void DemoStick::update(GamePort& port, uint64_t now_ms) {
     if (!started_) {
         started_ = true;
@@ -40,6 +65,8 @@ void DemoStick::update(GamePort& port, uint64_t now_ms) {
     }
     State s = at(now_ms - start_ms_);
     port.set_stick(s.x, s.y, s.buttons);
+    State b = second_at(now_ms - start_ms_);
+    port.set_stick_b(b.x, b.y, b.buttons);
 }
 
 }  // namespace host

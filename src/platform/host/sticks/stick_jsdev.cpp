@@ -75,12 +75,15 @@ bool JsdevStick::plausible(const unsigned char r[8]) {
 void JsdevStick::take(const unsigned char r[8]) {
     int value = static_cast<int16_t>(r[4] | r[5] << 8);
     unsigned char type = r[6] & ~kInit, number = r[7];
-    if (type == kAxis) {
-        if (number == 0) x_ = axis_to_count(value);
-        if (number == 1) y_ = axis_to_count(value);
-    } else if (type == kButton && number < 2) {
+    if (type == kAxis && number < 4) {
+        // Axes 2 and 3 are the second stick's X and Y.
+        int& axis = number == 0 ? x_ : number == 1 ? y_ : number == 2 ? b_x_ : b_y_;
+        axis = axis_to_count(value);
+        if (number >= 2) b_seen_ = true;
+    } else if (type == kButton && number < 4) {
         unsigned bit = 1u << number;
         buttons_ = value ? (buttons_ | bit) : (buttons_ & ~bit);
+        if (number >= 2) b_seen_ = true;
     }
 }
 
@@ -153,8 +156,13 @@ void JsdevStick::update(GamePort& port, uint64_t) {
         }
         break;
     }
-    if (gone_ || fd_ < 0) port.detach();
-    else port.set_stick(x_, y_, buttons_);
+    if (gone_ || fd_ < 0) {
+        port.detach();
+        return;
+    }
+    port.set_stick(x_, y_, buttons_ & 3);
+    if (b_seen_) port.set_stick_b(b_x_, b_y_, buttons_ >> 2);
+    else port.detach_b();
 }
 
 }  // namespace host

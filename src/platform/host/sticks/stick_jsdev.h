@@ -1,6 +1,9 @@
 // A Linux joystick device, or any file or FIFO that carries the kernel
 // joystick API's 8-byte js_event records (time, value, type, number; INIT
 // events included), followed as its events come.  Anything else is refused.
+// Axes 0 and 1 and buttons 0 and 1 are stick A; axes 2 and 3 and buttons 2
+// and 3 are stick B (the port's buttons 3 and 4), plugged in from the first
+// record that names one of them on.
 //
 // An update reads a bounded amount.  When a FIFO's writer goes away its half
 // record is dropped and the FIFO waits, quiet, for the next writer; a plain
@@ -38,7 +41,12 @@ public:
     static constexpr std::size_t kReadBound = 8 * 1024;
     int x() const { return x_; }
     int y() const { return y_; }
-    unsigned buttons() const { return buttons_; }
+    // Stick A's two buttons.
+    unsigned buttons() const { return buttons_ & 3; }
+    bool has_b() const { return b_seen_; }
+    int b_x() const { return b_x_; }
+    int b_y() const { return b_y_; }
+    unsigned b_buttons() const { return buttons_ >> 2; }
 
 private:
     enum Kind { DEVICE, FIFO, PLAIN };
@@ -59,7 +67,9 @@ private:
     int have_ = 0;
     uint64_t offset_ = 0;    // of a plain file, how far it has been read
     int x_ = 250, y_ = 250;
-    unsigned buttons_ = 0;
+    int b_x_ = 250, b_y_ = 250;
+    bool b_seen_ = false;
+    unsigned buttons_ = 0;  // bits 0 to 3: buttons 0 to 3 of the stream
 };
 
 }  // namespace host

@@ -27,6 +27,8 @@ struct SdlLibrary {
     decltype(&SDL_JoystickNumButtons) JoystickNumButtons = nullptr;
     decltype(&SDL_JoystickGetAxis) JoystickGetAxis = nullptr;
     decltype(&SDL_JoystickGetButton) JoystickGetButton = nullptr;
+    decltype(&SDL_JoystickInstanceID) JoystickInstanceID = nullptr;
+    decltype(&SDL_JoystickGetDeviceInstanceID) JoystickGetDeviceInstanceID = nullptr;
     bool loaded = false;
 };
 
@@ -59,7 +61,9 @@ const SdlLibrary* sdl_library(std::string& error) {
                    bind(library, sdl.JoystickNumAxes, "SDL_JoystickNumAxes") &&
                    bind(library, sdl.JoystickNumButtons, "SDL_JoystickNumButtons") &&
                    bind(library, sdl.JoystickGetAxis, "SDL_JoystickGetAxis") &&
-                   bind(library, sdl.JoystickGetButton, "SDL_JoystickGetButton")) {
+                   bind(library, sdl.JoystickGetButton, "SDL_JoystickGetButton") &&
+                   bind(library, sdl.JoystickInstanceID, "SDL_JoystickInstanceID") &&
+                   bind(library, sdl.JoystickGetDeviceInstanceID, "SDL_JoystickGetDeviceInstanceID")) {
             sdl.loaded = true;
         } else {
             why = "SDL2 (libSDL2-2.0.so.0) lacks the joystick routines";
@@ -75,6 +79,7 @@ SdlStick::~SdlStick() {
     std::string unused;
     const SdlLibrary* sdl = started_ ? sdl_library(unused) : nullptr;
     if (!sdl) return;
+    if (second_) sdl->JoystickClose(second_);
     if (joystick_) sdl->JoystickClose(joystick_);
     sdl->QuitSubSystem(SDL_INIT_JOYSTICK);
 }
@@ -100,27 +105,67 @@ void SdlStick::stand_in(GamePort& port, uint64_t now_ms) {
     else port.detach();
 }
 
+namespace {
+
+// One of a joystick's sticks: its axes `axis` and `axis` + 1 and its buttons
+// `button` and `button` + 1.  False when it has no such axes.
+bool read_pair(const SdlLibrary* sdl, SDL_Joystick* j, int axis, int button, int& x, int& y, unsigned& buttons) {
+    if (sdl->JoystickNumAxes(j) < axis + 2) return false;
+    x = axis_to_count(sdl->JoystickGetAxis(j, axis));
+    y = axis_to_count(sdl->JoystickGetAxis(j, axis + 1));
+    buttons = 0;
+    int nbuttons = sdl->JoystickNumButtons(j);
+    if (nbuttons > button && sdl->JoystickGetButton(j, button)) buttons |= 1;
+    if (nbuttons > button + 1 && sdl->JoystickGetButton(j, button + 1)) buttons |= 2;
+    return true;
+}
+
+// A joystick that went away is closed.
+void drop_if_gone(const SdlLibrary* sdl, SDL_Joystick*& j) {
+    if (j && !sdl->JoystickGetAttached(j)) {
+        sdl->JoystickClose(j);
+        j = nullptr;
+    }
+}
+
+}  // namespace
+
 void SdlStick::update(GamePort& port, uint64_t now_ms) {
     std::string unused;
     const SdlLibrary* sdl = started_ ? sdl_library(unused) : nullptr;
     if (!sdl) return stand_in(port, now_ms);
     sdl->JoystickUpdate();  // reads the devices and looks for new ones
-    if (joystick_ && !sdl->JoystickGetAttached(joystick_)) {
-        sdl->JoystickClose(joystick_);
-        joystick_ = nullptr;
+    drop_if_gone(sdl, joystick_);
+    drop_if_gone(sdl, second_);
+    if (!joystick_ && second_) {
+        // The second joystick is all there is now: it moves up to stick A.
+        joystick_ = second_;
+        second_ = nullptr;
     }
-    if (!joystick_ && sdl->NumJoysticks() > 0) {
+    int n = sdl->NumJoysticks();
+    if (!joystick_ && n > 0) {
         joystick_ = sdl->JoystickOpen(0);
         if (joystick_) sdl->JoystickUpdate();
     }
+    if (joystick_ && !second_ && n > 1) {
+        // The first device that is not stick A's.
+        SDL_JoystickID a = sdl->JoystickInstanceID(joystick_);
+        for (int i = 0; i < n && !second_; ++i) {
+            if (sdl->JoystickGetDeviceInstanceID(i) != a) second_ = sdl->JoystickOpen(i);
+        }
+        if (second_) sdl->JoystickUpdate();
+    }
     if (!joystick_) return stand_in(port, now_ms);
-    int x = sdl->JoystickNumAxes(joystick_) > 0 ? sdl->JoystickGetAxis(joystick_, 0) : 0;
-    int y = sdl->JoystickNumAxes(joystick_) > 1 ? sdl->JoystickGetAxis(joystick_, 1) : 0;
+    int x = 250, y = 250;
     unsigned buttons = 0;
-    int nbuttons = sdl->JoystickNumButtons(joystick_);
-    if (nbuttons > 0 && sdl->JoystickGetButton(joystick_, 0)) buttons |= 1;
-    if (nbuttons > 1 && sdl->JoystickGetButton(joystick_, 1)) buttons |= 2;
-    port.set_stick(axis_to_count(x), axis_to_count(y), buttons);
+    read_pair(sdl, joystick_, 0, 0, x, y, buttons);
+    port.set_stick(x, y, buttons);
+    // Stick B: a second joystick's first stick, else the joystick's axes 2 and 3.
+    if ((second_ && read_pair(sdl, second_, 0, 0, x, y, buttons)) || read_pair(sdl, joystick_, 2, 2, x, y, buttons)) {
+        port.set_stick_b(x, y, buttons);
+    } else {
+        port.detach_b();
+    }
 }
 
 }  // namespace host

@@ -2,6 +2,10 @@
 // hot-plugged: the port answers from the moment one is plugged in and reads
 // 0xFF once it is unplugged, or follows the fallback stick while none is.
 // SDL2 is loaded when start() is called, not before.
+// Its axes 0 and 1 and buttons 0 and 1 are stick A.  Stick B is a second
+// joystick's axes 0 and 1 and buttons 0 and 1 while one is plugged in, else
+// the first joystick's axes 2 and 3 and buttons 2 and 3 when it has them;
+// with neither, stick B is not plugged in.
 #ifndef HOST_STICK_SDL_H
 #define HOST_STICK_SDL_H
 
@@ -30,6 +34,7 @@ private:
 
     bool started_ = false;
     _SDL_Joystick* joystick_ = nullptr;
+    _SDL_Joystick* second_ = nullptr;  // stick B, while a second one is there
     std::unique_ptr<Stick> fallback_;
 };
 

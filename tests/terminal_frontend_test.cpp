@@ -295,3 +295,45 @@ TEST(TerminalFrontend, APasteOfAnyLengthArrivesWholeAndInOrder) {
     }
     fe.finish();
 }
+
+namespace {
+std::atomic<int> g_hangups{0};
+void count_hangup() { ++g_hangups; }
+}  // namespace
+
+// The terminal's other end closes without a hang-up signal (the terminal is
+// not the program's controlling one): a program waiting for a key learns of
+// it at once, though after a few empty polls it sleeps in poll() without a
+// timeout.
+TEST(TerminalFrontend, ATerminalWhoseOtherEndClosesIsAHangUp) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    std::string slave = ptsname(master);
+    host::Terminal term;
+    ASSERT_TRUE(term.open(slave.c_str()));
+    host::FrontendOptions options;
+    options.on_hangup = count_hangup;
+    g_hangups = 0;
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr, options);
+    fe.start();
+    kbd_ready();
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        close(master);
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int polls = 0;
+    while (g_hangups == 0 && std::chrono::steady_clock::now() < deadline) {
+        kbd_ready();
+        ++polls;
+    }
+    closer.join();
+    EXPECT_EQ(g_hangups, 1);
+    EXPECT_LE(polls, host::TerminalFrontend::kIdlePolls + 2) << "slept until the hang-up came";
+    kbd_ready();
+    EXPECT_EQ(g_hangups, 1) << "told once";
+    fe.finish();
+    ::close(term.fd());
+}

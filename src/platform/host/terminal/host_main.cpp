@@ -22,10 +22,22 @@ namespace {
 
 host::Terminal g_terminal;
 host::TerminalFrontend* g_frontend = nullptr;
+const char* g_name = "program";
 
 // A program that ends through exit() gives the terminal back too.
 void finish_at_exit() {
     if (g_frontend) g_frontend->finish();
+}
+
+// The terminal went away without a signal (its other end closed): nobody
+// can answer any more, so the program ends as a hang-up ends it, leaving no
+// half-made file, and says so where standard error still goes.
+void on_hangup() {
+    host::FileServices::remove_unfinished();
+    g_terminal.give_back();
+    std::fprintf(stderr, "%s: the terminal has gone away\n", g_name);
+    std::fflush(nullptr);
+    _exit(2);
 }
 
 const char* terminal_path() {
@@ -55,6 +67,7 @@ bool standard_output_open() { return fcntl(1, F_GETFD) >= 0; }
 
 int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, const ProgramSetup& setup) {
     const char* name = program_name(argc, argv);
+    g_name = name;
     if (!g_terminal.open(terminal_path())) {
         std::fprintf(stderr, "%s: no terminal to show the screen on (set RF_TTY to a terminal device)\n", name);
         return 2;
@@ -76,6 +89,7 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     FrontendOptions options;
     options.mouse = display.caps.xterm_like;
     options.keep_last_screen = setup.keep_last_screen;
+    options.on_hangup = on_hangup;
     m.mouse.installed = options.mouse;
 
     std::unique_ptr<Stick> stick;

@@ -129,9 +129,14 @@ bool TerminalFrontend::pump(int wait_ms) {
     }
     if (tty >= 0 && ready > 0 && fds[tty].revents) {
         bool got = false;
-        if (!source_.fill(got)) {
-            tty_alive_ = false;  // hung up: stop watching it
+        short ev = fds[tty].revents;
+        bool alive = source_.fill(got);
+        // What was still to be read comes first; a hang-up with nothing
+        // left, or an error, is the end of the terminal.
+        if (!alive || (ev & (POLLERR | POLLNVAL)) || ((ev & POLLHUP) && !got)) {
+            tty_alive_ = false;  // stop watching it
             source_.close();
+            if (options_.on_hangup) options_.on_hangup();
         }
         arrived |= got;
     }

@@ -27,6 +27,11 @@ namespace host {
 struct FrontendOptions {
     bool mouse = true;             // xterm's mouse reporting, and a mouse driver that answers
     bool keep_last_screen = true;  // the last screen stays on the terminal as text
+    // Called once when the terminal goes away under the program (its other
+    // end closed: end of file, an error, a hang-up or an error in poll),
+    // whether or not a hang-up signal came.  Without one the front end only
+    // stops watching it.
+    void (*on_hangup)() = nullptr;
 };
 
 class TerminalFrontend : public Frontend {

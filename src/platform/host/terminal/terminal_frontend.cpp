@@ -136,6 +136,7 @@ bool TerminalFrontend::pump(int wait_ms) {
         if (!alive || (ev & (POLLERR | POLLNVAL)) || ((ev & POLLHUP) && !got)) {
             tty_alive_ = false;  // stop watching it
             source_.close();
+            term_.give_back();  // its modes put back as far as they can be
             if (options_.on_hangup) options_.on_hangup();
         }
         arrived |= got;

@@ -188,20 +188,23 @@ TEST(Presenter, FramesAreWrittenWithTheEntrysSequences) {
     struct Case {
         const char* term;
         const char* first;
-        const char* window;
+        std::string window;
     };
+    // Ten horizontal lines: a glyph beyond ASCII, written out.
+    std::string lines;
+    for (int i = 0; i < 10; ++i) lines += "\xe2\x94\x80";
     const Case cases[] = {
         {"xterm-256color",
-         // Cleared in black, so the blanks are not written; runs repeated.
+         // Cleared in black, so the blanks are not written.
          "\x1b(B\x1b[0;38;5;248;48;5;16m\x1b[H\x1b[2J",
          "\x1b[2;3H\x1b[38;5;227;48;5;19m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[38;5;203;48;5;124mA"
-         "\x1b[38;5;231;48;5;248mB\x1b[3;1H\x1b[48;5;19m\xe2\x94\x80\x1b[9b"},
+         "\x1b[38;5;231;48;5;248mB\x1b[3;1H\x1b[48;5;19m" + lines},
         {"xterm",
          // Light red on red turns white on red, white on light grey white
          // on black: each legible in the ANSI colours.
          "\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J",
-         "\x1b[2;3H\x1b[93;44m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[97;41mA\x1b[40mB\x1b[3;1H\x1b[44m"
-         "\xe2\x94\x80\x1b[9b"},
+         "\x1b[2;3H\x1b[93;44m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[97;41mA\x1b[40mB\x1b[3;1H\x1b[44m" +
+             lines},
         {"vt100",
          // No colours: bold for bright text, reverse for the light grey
          // background; padding left out; no repeat.
@@ -304,21 +307,14 @@ TEST(Presenter, RunsAreRepeatedOrErasedAndBlanksAfterAClearAreNotWritten) {
     for (int i = 2; i < 22; ++i) s.cells[7 * 80 + i] = 0x1120;
     s.cells[7 * 80 + 22] = 0x1141;
     EXPECT_EQ(p.frame(s), "\x1b[8;3H\x1b[20X\x1b[8;23HA");
-    // A run of one glyph: written once and repeated.
+    // A run of one ASCII glyph: written once and repeated.  A run of a
+    // glyph beyond ASCII is written out in full, whatever the environment
+    // says: tmux does not repeat those, and it need not say it is there.
     for (int i = 0; i < 30; ++i) s.cells[9 * 80 + i] = 0x31B0;
-    EXPECT_EQ(p.frame(s), "\x1b[10;1H\x1b[46m\xe2\x96\x91\x1b[29b");
-    // Under tmux or screen, which repeat only ASCII, a run of a glyph
-    // outside ASCII is written out in full; ASCII is still repeated.
-    Display muxed = display_for("xterm", Palette::ANSI16);
-    muxed.caps.rep_ascii_only = true;
-    Presenter inner(muxed);
-    Screen t = blank_screen();
-    inner.frame(t);
-    for (int i = 0; i < 30; ++i) t.cells[9 * 80 + i] = 0x31B0;
-    for (int i = 0; i < 30; ++i) t.cells[10 * 80 + i] = 0x3141;
+    for (int i = 0; i < 30; ++i) s.cells[10 * 80 + i] = 0x3141;
     std::string shade;
     for (int i = 0; i < 30; ++i) shade += "\xe2\x96\x91";
-    EXPECT_EQ(inner.frame(t), "\x1b[10;1H\x1b[34;46m" + shade + "\x1b[11;1HA\x1b[29b");
+    EXPECT_EQ(p.frame(s), "\x1b[10;1H\x1b[46m" + shade + "\x1b[11;1HA\x1b[29b");
 
     // Two of a kind are cheaper written out.
     s.cells[11 * 80] = s.cells[11 * 80 + 1] = 0x3141;
@@ -336,6 +332,44 @@ TEST(Presenter, RunsAreRepeatedOrErasedAndBlanksAfterAClearAreNotWritten) {
     // of the first frame is written.
     Presenter plain(display_for("tmux-256color"));
     EXPECT_GT(plain.frame(blank_screen()).size(), 2000u);
+}
+
+TEST(Presenter, NothingIsColouredOutsideTheScreenOfALargerTerminal) {
+    // A grey bar with a title on row 1 and blue blanks to the end of row
+    // 6, on an xterm (which erases in the current background).  At 80x25
+    // the clear and the erases to the end of the line may colour what they
+    // reach; on a larger terminal the clear is in the terminal's own
+    // colours, every blank of the screen is erased inside its 80 columns,
+    // and nothing reaches past them.
+    Screen s = blank_screen();
+    for (int i = 0; i < 80; ++i) s.cells[i] = 0x7020;
+    s.cells[2] = 0x7052;
+    for (int i = 10; i < 80; ++i) s.cells[5 * 80 + i] = 0x1120;
+    for (bool larger : {false, true}) {
+        Presenter p(display_for("xterm-256color"));
+        if (larger) p.resize(100, 40);
+        std::string out = p.frame(s);
+        const std::string& sgr0 = p.display().caps.sgr0;
+        const std::string& clear = p.display().caps.clear;
+        const std::string& el = p.display().caps.el;
+        std::size_t at = out.find(clear);
+        ASSERT_NE(at, std::string::npos) << larger;
+        if (larger) {
+            EXPECT_EQ(out.substr(0, at), sgr0) << "cleared in the terminal's own colours";
+            EXPECT_EQ(out.find(el), std::string::npos) << "an erase to the end of a line: " << testing::PrintToString(out);
+            // The blank rows are written (as erases of 80 cells).
+            EXPECT_NE(out.find("\x1b[25;1H\x1b[80X"), std::string::npos) << testing::PrintToString(out);
+        } else {
+            EXPECT_NE(out.substr(0, at), sgr0) << "cleared in the screen's black";
+            EXPECT_NE(out.find(el), std::string::npos) << testing::PrintToString(out);
+        }
+        EXPECT_EQ(p.frame(s), "") << larger;
+        // A blue bar to the end of a row in a later frame: the same rule.
+        for (int i = 40; i < 80; ++i) s.cells[20 * 80 + i] = 0x1F20;
+        out = p.frame(s);
+        EXPECT_EQ(out.find(el) == std::string::npos, larger) << testing::PrintToString(out);
+        for (int i = 40; i < 80; ++i) s.cells[20 * 80 + i] = 0x0720;
+    }
 }
 
 TEST(Presenter, FramesCarryOnlyWhatChanged) {
@@ -386,7 +420,7 @@ TEST(Presenter, ASmallTerminalGetsAMessageUntilItGrows) {
     EXPECT_EQ(p.frame(s), "") << "the message stays; the screen is not drawn over it";
     p.resize(100, 30);
     std::string back = p.frame(s);
-    EXPECT_EQ(back.rfind("\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J", 0), 0u) << "grown: the whole screen comes back";
+    EXPECT_EQ(back.rfind("\x1b(B\x1b[m\x1b[H\x1b[2J", 0), 0u) << "grown: the whole screen comes back";
     EXPECT_NE(back.find('A'), std::string::npos);
 }
 

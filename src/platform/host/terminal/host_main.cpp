@@ -78,7 +78,6 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
         std::fprintf(stderr, "%s: %s\n", name, why.c_str());
         return 2;
     }
-    display.caps.rep_ascii_only = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
     display.palette = choose_palette(display.caps, std::getenv("RF_COLORS"), std::getenv("COLORTERM"));
     display.utf8 = locale_is_utf8();
 

@@ -332,7 +332,11 @@ bool Presenter::run(std::string& out, uint16_t cell, int row, int column, int n)
     // reverse video.
     bool erase_fills = !e.reverse && (d_.caps.bce || e.bg < 0);
     if (blank_glyph(code) && erase_fills) {
-        if (column + n == Screen::kColumns && !d_.caps.el.empty() && static_cast<int>(d_.caps.el.size()) < n) {
+        // Erasing to the end of the line reaches the terminal's last column:
+        // only where that is the screen's, or in the terminal's own colours.
+        bool el_stays = columns_ == Screen::kColumns || (e.bg < 0 && !e.reverse);
+        if (column + n == Screen::kColumns && el_stays && !d_.caps.el.empty() &&
+            static_cast<int>(d_.caps.el.size()) < n) {
             out += d_.caps.el;
             return true;  // the cursor stays where it was
         }
@@ -350,7 +354,11 @@ bool Presenter::run(std::string& out, uint16_t cell, int row, int column, int n)
     std::size_t switch_bytes = acs_on_ && !acs_before ? d_.caps.smacs.size() : (acs_before && !acs_on_ ? d_.caps.rmacs.size() : 0);
     std::size_t glyph_bytes = one.size() - switch_bytes;
     std::string rep;
-    if (rep_standard_ && (glyph_bytes == 1 || !d_.caps.rep_ascii_only)) {
+    // Only a glyph of one byte (ASCII, or a line-drawing character of the
+    // alternate set) is repeated: terminals and multiplexers that take REP
+    // do not all repeat a character beyond ASCII, and which one is in
+    // between cannot be told reliably from the environment.
+    if (rep_standard_ && glyph_bytes == 1) {
         // xterm's REP repeats whatever graphic character came last.
         rep = "\x1b[";
         append_number(rep, n - 1);
@@ -389,14 +397,26 @@ std::string Presenter::frame(const Screen& s) {
     }
     bool redraw_all = false;
     if (!valid_) {
-        // Cleared in the blank screen's colours: where that leaves blanks
-        // that look like the screen's own, they are not written again.
+        // A terminal of exactly 80x25 is cleared in the blank screen's
+        // colours: where that leaves blanks that look like the screen's own,
+        // they are not written again.  A larger one is cleared in its own
+        // colours, so that nothing outside the 80x25 screen is coloured,
+        // and the screen is written in full.
         attr_ = -1;
         acs_on_ = false;
-        set_attr(out, 0x07);
+        bool exact = columns_ == Screen::kColumns && rows_ == Screen::kRows;
+        if (exact) {
+            set_attr(out, 0x07);
+        } else {
+            out += d_.caps.sgr0;
+            state_ = Emitted();
+            if (sgr0_ends_acs_) acs_on_ = false;
+        }
         out += d_.caps.clear;
         row_ = column_ = 0;
-        redraw_all = !(d_.caps.bce || (state_.bg < 0 && !state_.reverse));
+        Emitted blank = emitted_for(0x07);
+        if (exact) redraw_all = !(d_.caps.bce || (blank.bg < 0 && !blank.reverse));
+        else redraw_all = blank.bg >= 0 || blank.reverse;
         for (uint16_t& c : shadow_) c = 0x0720;
         valid_ = true;
     }

@@ -29,9 +29,6 @@ struct TermCaps {
     int colors = 0;           // 0 when the entry has none
     bool direct = false;      // the entry says 24-bit colour (RGB or Tc)
     bool xterm_like = false;  // xterm's mouse reporting and bright colours (90-97) work
-    // A terminal multiplexer stands between the program and the terminal
-    // the entry names: tmux and screen repeat only ASCII characters.
-    bool rep_ascii_only = false;
     // The alternate character set: for each VT100 line-drawing character
     // (the keys of acsc), what to send while it is selected; 0 when absent.
     char acs[128] = {};

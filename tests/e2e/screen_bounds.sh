@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# What the programs paint on terminals other than the plain 80x25 tmux pane.
+#   screen_bounds.sh BUILD_DIR SCENARIO
+# wide: the shell, the test and rfdialog's file selector in a terminal of
+#   100x40 that erases in the current background (TERM=xterm-256color):
+#   nothing right of column 80 or below row 25 is written or coloured.  The
+#   programs run in a tmux server of their own; a client of it, attached in
+#   the pane the test reads, draws every cell of theirs as a character with
+#   its colours (its own terminal erases in no colour), so that what was
+#   erased can be seen.
+# rep_unannounced: the shell's menu in tmux under TERM=xterm-256color with
+#   no TMUX in the environment (as after sudo or env -i): every glyph is
+#   where it belongs, whatever the environment says.
+set -uo pipefail
+export LC_ALL=C.UTF-8
+
+BUILD=$1 SCENARIO=$2
+. "$(dirname "$0")/lib.sh" "rf_bounds_$SCENARIO" "$SCENARIO"
+HERE=$(cd "$(dirname "$0")" && pwd)
+cp "$BUILD/rf" "$BUILD/joytest" "$BUILD/joysetup" "$BUILD/rfdialog" "$WORK/"
+
+INNER="${SOCKET}_inner"
+I() { tmux -L "$INNER" -f "$WORK/tmux.conf" "$@"; }
+trap 'I kill-server 2>/dev/null; cleanup' EXIT
+
+# Runs the command in the scratch folder, in a session of the inner server
+# of the given size, with a client attached in the pane "rf" of that size.
+start_inner() {
+    local columns=$1 rows=$2 command=$3
+    printf '%s\n' "cd '$WORK' && env -u TMUX TERM=xterm-256color $command; sleep 600" > "$WORK/run.sh"
+    I new-session -d -s w -x "$columns" -y "$rows" "sh '$WORK/run.sh'" || fail "tmux would not start"
+    T new-session -d -s rf -x "$columns" -y "$rows" "env -u TMUX tmux -L '$INNER' -f '$WORK/tmux.conf' attach -t w" ||
+        fail "tmux would not start"
+}
+
+# Once the pane shows the text and has stopped changing: nothing outside
+# the 80x25 screen holds a character or a colour.
+expect_inside() {
+    wait_text "$1"
+    local before now
+    before=$(pane_colours)
+    for ((i = 0; i < 50; ++i)); do
+        sleep 0.1
+        now=$(T capture-pane -p -e -N -t rf)
+        [ "$now" = "$before" ] && break
+        before=$now
+    done
+    local report
+    report=$(T capture-pane -p -e -N -t rf | python3 "$HERE/painted_outside.py") ||
+        fail "painted outside the 80x25 screen ($1):
+$report"
+}
+
+case $SCENARIO in
+wide)
+    start_inner 100 40 "RF_JOYSTICK=demo ./rf"
+    expect_inside "Up and Down choose"
+    T send-keys -t rf Up Enter
+    expect_inside "The joystick Data file is missing!"
+    T send-keys -t rf Enter
+    expect_inside "Hit any key to Exit"
+    T send-keys -t rf q
+    expect_inside "Up and Down choose"
+    T send-keys -t rf Escape
+    wait_gone "Up and Down choose"
+    I kill-session -t w 2>/dev/null
+    T kill-session -t rf 2>/dev/null
+    mkdir -p "$WORK/LEVELS" && for i in $(seq 40); do : > "$WORK/LEVELS/L$i.DAT"; done
+    start_inner 100 40 "./rfdialog select 5 7 'Level: ' .DAT 'LEVELS\\'"
+    expect_inside "║L1 "
+    T send-keys -t rf Down Down
+    expect_inside "║L1 "
+    ;;
+
+rep_unannounced)
+    printf '%s\n' "cd '$WORK' && env -u TMUX -u STY TERM=xterm-256color RF_JOYSTICK=none ./rf; sleep 600" > "$WORK/run.sh"
+    T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
+    wait_text "Up and Down choose"
+    sleep 0.3
+    # The backdrop's shading fills every row between the bars but the
+    # menu's window, and the window's frame is whole.
+    shade=$(printf '▒%.0s' $(seq 80))
+    expect_at 3 0 "$shade"
+    expect_at 22 0 "$shade"
+    pane | grep -qF '╔══' || fail "the menu's frame is not whole"
+    ;;
+
+*)
+    fail "no such scenario"
+    ;;
+esac
+echo "PASS ($SCENARIO)"

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "joystick/joystick.h"
+#include "platform/host/pc/machine.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/platform.h"
 #include "support/ui_script.h"
@@ -410,4 +411,59 @@ TEST(HostileFiles, TheDirectorySearchGivesOnlyFilesInOrderAndSeesWhatChanged) {
     EXPECT_EQ(names("*.DAT", 0x0F), (V{"A.DAT", "E.DAT", "F.DAT", "G.DAT", "LINK.DAT"}));
     EXPECT_EQ(delete_file("A.DAT"), 0);
     EXPECT_EQ(names("*.DAT", 0x0F), (V{"E.DAT", "F.DAT", "G.DAT"}));
+}
+
+namespace {
+
+// The process's current directory moved for the life of the object.
+class InFolder {
+public:
+    explicit InFolder(const std::string& dir) : back_(fs::current_path()) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(back_); }
+
+private:
+    fs::path back_;
+};
+
+}  // namespace
+
+// The suite's folder renamed while a program runs, and its old path made
+// again by someone else: the program's names still lead into the folder it
+// runs in, for the programs it starts and for what it saves.
+TEST(HostileFolders, ARenamedCurrentFolderIsStillWhereRelativeNamesLead) {
+    Bench b;
+    std::string suite = b.sm.host_path("suite"), moved = b.sm.host_path("other/moved");
+    fs::create_directories(suite);
+    fs::create_directories(b.sm.host_path("other"));
+    b.sm.write_file("suite/runeforg.opt", "old");
+    b.sm.write_file("suite/joysetup", "#!/bin/sh\n");
+    chmod((suite + "/joysetup").c_str(), 0755);
+    InFolder in(suite);
+    host::FileServices& files = b.sm.pc().files;
+    files.root = "/";
+    files.cwd = ".";
+    OptionsRecord rec;
+    ASSERT_EQ(opt_load(&rec), 1);
+    std::string found;
+    ASSERT_TRUE(host::find_program(files, "joysetup.exe", found));
+
+    ASSERT_EQ(rename(suite.c_str(), moved.c_str()), 0);
+    fs::create_directory(suite);
+    b.sm.write_file("suite/runeforg.opt", "another's");
+    b.sm.write_file("suite/joysetup", "#!/bin/sh\n");
+    chmod((suite + "/joysetup").c_str(), 0755);
+
+    ASSERT_TRUE(host::find_program(files, "joysetup.exe", found));
+    EXPECT_EQ(inode_of(found), inode_of(moved + "/joysetup")) << found;
+    memset(&rec, 0x44, sizeof rec);
+    EXPECT_EQ(opt_save(&rec), 1);
+    EXPECT_EQ(contents(b.sm, "other/moved/runeforg.opt"), std::string(sizeof rec, '\x44'));
+    EXPECT_EQ(contents(b.sm, "suite/runeforg.opt"), "another's");
+    // Climbing out of it goes from where it is now too.
+    b.sm.write_file("other/NEXT.DAT", "beside it now");
+    b.sm.write_file("NEXT.DAT", "beside where it was");
+    int16_t h = dos_open("..\\next.dat", "rb");
+    char buf[32] = {};
+    if (h >= 0) dos_read(h, buf, sizeof buf - 1), dos_close(h);
+    EXPECT_STREQ(buf, "beside it now");
 }

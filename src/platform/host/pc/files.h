@@ -4,7 +4,8 @@
 // the host directory's entries without regard to case, and an optional drive.
 // The machine has one drive, C:.  Its root is a host directory (`root`, the
 // host's "/" when running in a terminal); the current directory is a host
-// directory under it (`cwd`, the directory the program was started in).
+// directory under it (`cwd`, "." in a terminal: the process's own, wherever
+// its folder is moved to while the program runs).
 // "C:NAME" and "NAME" are relative to the current directory, "C:\NAME" and
 // "\NAME" to the root; any other drive letter names a drive that is not there.
 // Only names that fit 8.3 can be reached or listed: any other name could never
@@ -105,14 +106,9 @@ private:
     static constexpr int kSearches = 16;
     static constexpr int kHandles = 20;
 
-    // The host's canonical form of root or cwd, looked up again only when
-    // the path changes: resolving a DOS path costs no symbolic link lookups
-    // for the part above it.
-    struct Canonical {
-        bool valid = false;
-        std::string given, real;
-    };
-    static bool canonical(const std::string& path, Canonical& seen);
+    // Whether the current directory lies in the drive, by the canonical
+    // forms of both as they are now; those are given back when asked for.
+    bool cwd_below_root(std::string* rootdir, std::string* here) const;
 
     // The 8.3 names a folder holds, for looking up path components and for
     // searches: a save looks up the same folder a couple of dozen times in a
@@ -156,7 +152,6 @@ private:
         if (faults.at_step) faults.at_step(name, path);
     }
 
-    mutable Canonical root_seen_, cwd_seen_;
     mutable Names names_[kNamesKept];
     mutable int names_next_ = 0;
     Search searches_[kSearches];

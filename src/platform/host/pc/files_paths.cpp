@@ -12,13 +12,21 @@
 
 namespace host {
 
-bool FileServices::canonical(const std::string& path, Canonical& seen) {
-    if (seen.valid && seen.given == path) return true;
-    char buf[PATH_MAX];
-    seen.valid = realpath(path.c_str(), buf) != nullptr;
-    if (!seen.valid) return false;
-    seen.given = path;
-    seen.real = buf;
+namespace {
+
+bool below(const std::string& path, const std::string& dir) {
+    return dir == "/" || (path.compare(0, dir.size(), dir) == 0 &&
+                          (path.size() == dir.size() || path[dir.size()] == '/'));
+}
+
+}  // namespace
+
+bool FileServices::cwd_below_root(std::string* rootdir, std::string* here) const {
+    char r[PATH_MAX], c[PATH_MAX];
+    if (realpath(root.c_str(), r) == nullptr || realpath(cwd.c_str(), c) == nullptr) return false;
+    if (!below(c, r)) return false;
+    if (rootdir != nullptr) *rootdir = r;
+    if (here != nullptr) *here = c;
     return true;
 }
 
@@ -29,34 +37,24 @@ bool FileServices::resolve(const char* dos_path, std::string& host_path, bool ma
         if (std::toupper(static_cast<unsigned char>(p[0])) != 'C') return false;
         p.erase(0, 2);
     }
-    if (!canonical(root, root_seen_)) return false;
-    const std::string& rootdir = root_seen_.real;
 
-    // The host path walked so far, and where each component below the root
-    // begins in it (for ".."); a relative path starts from the current
-    // directory's place below the root.
-    std::string cur = rootdir;
+    // The host path walked so far, and where each component below its start
+    // begins in it (for "..").  A relative path starts from the current
+    // directory as it is named (".", the process's own, in a terminal), so
+    // that a folder renamed under a running program is still the one its
+    // names lead into; nothing of where it lay is kept.  Only a ".." that
+    // climbs out of it has the walk go on from the current directory's
+    // canonical place under the root, looked up then.
+    bool relative = p.empty() || p[0] != '\\';
+    if (relative && root != "/" && cwd != root && !cwd_below_root(nullptr, nullptr)) return false;
+    std::string cur = relative ? cwd : root;
+    bool from_root = !relative;
     std::vector<std::size_t> starts;
     auto push = [&](const char* name, std::size_t len) {
         starts.push_back(cur.size());
         if (!cur.empty() && cur.back() != '/') cur += '/';
         cur.append(name, len);
     };
-    if (p.empty() || p[0] != '\\') {
-        if (!canonical(cwd, cwd_seen_)) return false;
-        const std::string& here = cwd_seen_.real;
-        if (rootdir != "/" && (here.compare(0, rootdir.size(), rootdir) != 0 ||
-                               (here.size() > rootdir.size() && here[rootdir.size()] != '/'))) {
-            return false;
-        }
-        std::size_t at = rootdir == "/" ? 0 : rootdir.size();
-        while (at < here.size()) {
-            std::size_t end = here.find('/', at);
-            if (end == std::string::npos) end = here.size();
-            if (end > at) push(here.data() + at, end - at);
-            at = end + 1;
-        }
-    }
 
     std::string c, entry;
     std::size_t at = 0;
@@ -74,7 +72,19 @@ bool FileServices::resolve(const char* dos_path, std::string& host_path, bool ma
         }
         if (c == ".") continue;
         if (c == "..") {
-            if (starts.empty()) return false;
+            if (starts.empty()) {
+                std::string rootdir, here;
+                if (from_root || !cwd_below_root(&rootdir, &here)) return false;
+                from_root = true;
+                cur = rootdir;
+                for (std::size_t k = rootdir == "/" ? 0 : rootdir.size(); k < here.size();) {
+                    std::size_t stop = here.find('/', k);
+                    if (stop == std::string::npos) stop = here.size();
+                    if (stop > k) push(here.data() + k, stop - k);
+                    k = stop + 1;
+                }
+                if (starts.empty()) return false;
+            }
             cur.resize(starts.back());
             starts.pop_back();
             continue;

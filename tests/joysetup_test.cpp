@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -320,4 +323,63 @@ TEST_F(Setup, AnOptionsFileThatCannotBeReadIsLeftAlone) {
     at(2, act::key(KEY_ENTER));
     EXPECT_EQ(run(), SETUP_QUIT);
     EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
+}
+
+// The file as another program left it while the setup ran is what the save
+// starts from: only the calibration is the setup's.
+TEST_F(Setup, TheSaveKeepsWhatTheFileHoldsWhenItSaves) {
+    const std::string at_start = std::string(20, '\x01') + std::string(472, '\x02');
+    std::string changed = std::string(20, '\x05') + std::string(472, '\x06');
+    changed[491] = '\x07';
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedMachine&)> meanwhile;
+        int status;
+        std::string rest;  // bytes 20 to 491 afterwards, or the whole file when not saved
+        const char* message;
+    } cases[] = {
+        {"changed", [&](ScriptedMachine& m) { m.write_file("runeforg.opt", changed); }, SETUP_SAVED,
+         changed.substr(20), nullptr},
+        {"cut short", [&](ScriptedMachine& m) { m.write_file("runeforg.opt", changed.substr(0, 30)); },
+         SETUP_SAVED, changed.substr(20, 10) + std::string(462, '\0'), nullptr},
+        {"removed", [](ScriptedMachine& m) { ::unlink(m.host_path("runeforg.opt").c_str()); }, SETUP_SAVED,
+         std::string(472, '\0'), nullptr},
+        {"no longer readable",
+         [](ScriptedMachine& m) {
+             ::unlink(m.host_path("runeforg.opt").c_str());
+             ::mkdir(m.host_path("runeforg.opt").c_str(), 0755);
+         },
+         SETUP_QUIT, "", "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMachine fresh;
+        fresh.poll_cost_us = 50;
+        fresh.poll_limit = 2'000'000;
+        fresh.write_file("runeforg.opt", at_start);
+        fresh.now(act::stick(250, 250));
+        fresh.at_ms(100, act::key(KEY_ENTER));
+        fresh.at_ms(150, [&](host::Machine&) { c.meanwhile(fresh); });
+        fresh.at_ms(200, act::stick(0, 0));
+        fresh.at_ms(300, act::stick(500, 500));
+        fresh.at_ms(400, act::stick(250, 250));
+        fresh.at_ms(500, act::key(KEY_ENTER));
+        fresh.at_ms(700, act::type("y"));
+        std::string message;
+        fresh.at_ms(800, [&](host::Machine&) { message = fresh.text(0, 8, 80); });
+        fresh.at_ms(900, act::key(KEY_ENTER));
+        EXPECT_EQ(fresh.run_app(setup_main, {"joysetup.exe"}).status, c.status);
+        EXPECT_FALSE(fresh.exists("runeforg.$$$"));
+        if (c.message != nullptr) {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            struct stat st;
+            EXPECT_TRUE(::stat(fresh.host_path("runeforg.opt").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+            continue;
+        }
+        std::string bytes;
+        ASSERT_TRUE(fresh.read_file("runeforg.opt", bytes));
+        ASSERT_EQ(bytes.size(), 492u);
+        EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{0, 125, 250, 375, 500, 0, 125, 250, 375, 500}));
+        EXPECT_EQ(bytes.substr(20), c.rest);
+    }
 }

@@ -227,20 +227,39 @@ static bool setup_file_exists(void) {
     return find_first(opt_file_name, &found, FA_READONLY | FA_HIDDEN | FA_SYSTEM | FA_DIRECTORY | FA_ARCHIVE) == 0;
 }
 
-static int setup_run(OptionsRecord* rec) {
+// Whether the options file can be read, or is not there at all.
+static bool setup_file_readable(void) {
+    OptionsRecord rec;
+    return opt_load(&rec) == 1 || !setup_file_exists();
+}
+
+static void setup_unreadable(void) {
+    msg_box("RUNEFORG.OPT is there but cannot be read, so it is left alone.", "(E)xit");
+}
+
+static int setup_run(void) {
     int16_t centre[2];
     JoyCalibration cal;
     if (setup_centre(centre) == SETUP_ESC) return SETUP_QUIT;
     if (setup_range(centre, &cal) == SETUP_ESC) return SETUP_QUIT;
     if (setup_check(&cal) == SETUP_ESC) return SETUP_QUIT;
-    rec->calibration = cal;
-    while (opt_save(rec) != 1) {
+    for (;;) {
+        // The rest of the record belongs to the suite's other programs, which
+        // may have changed it while the setup ran: it is read again at each
+        // try and carried as the file holds it then (zeros start a new file).
+        OptionsRecord rec;
+        memset(&rec, 0, sizeof rec);
+        if (opt_load(&rec) != 1 && setup_file_exists()) {
+            setup_unreadable();
+            return SETUP_QUIT;
+        }
+        rec.calibration = cal;
+        if (opt_save(&rec) == 1) return SETUP_SAVED;
         // opt_save leaves the file that was there untouched when it fails.
         uint8_t a = static_cast<uint8_t>(
             msg_box("Unable to save RUNEFORG.OPT!  Nothing in it has changed.", "(R)etry (E)xit"));
         if (a != 'R' && a != 'r') return SETUP_QUIT;
     }
-    return SETUP_SAVED;
 }
 
 int setup_main(int argc, char** argv) {
@@ -254,13 +273,10 @@ int setup_main(int argc, char** argv) {
         return SETUP_NO_PORT;
     }
 
-    // The rest of the record belongs to the suite's other programs: it is
-    // carried as the file holds it, and zeros start a new file.
-    OptionsRecord rec;
-    memset(&rec, 0, sizeof rec);
-    if (opt_load(&rec) != 1 && setup_file_exists()) {
-        // Saving now would replace the other programs' settings with zeros.
-        msg_box("RUNEFORG.OPT is there but cannot be read, so it is left alone.", "(E)xit");
+    // A file that is there but cannot be read would have the other
+    // programs' settings replaced with zeros: the setup does not start.
+    if (!setup_file_readable()) {
+        setup_unreadable();
         return SETUP_QUIT;
     }
 
@@ -268,7 +284,7 @@ int setup_main(int argc, char** argv) {
     char title[SETUP_WIN_W + 1];
     snprintf(title, sizeof title, "%*s", (SETUP_WIN_W + 14) / 2, "Joystick setup");
     scr_puts(SETUP_WIN_X, SETUP_WIN_Y + SETUP_ROW_TITLE, setup_colour + 15, title);
-    int status = setup_run(&rec);
+    int status = setup_run();
     win_close(SETUP_WIN_X, SETUP_WIN_Y, SETUP_WIN_W, SETUP_WIN_H, setup_save);
     return status;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -217,4 +218,85 @@ TEST(ProgramNames, ControlBytesInTheFolderAreSpeltOutInTheMessage) {
     const std::string& said = sm.pc().start_failure;
     EXPECT_NE(said.find("two\\nlines\\x1b[31mred\\t"), std::string::npos) << said;
     for (unsigned char c : said) EXPECT_GE(c, 0x20) << said;
+}
+
+// An installed suite: the programs in the folder of the running program's
+// executable, the person's files in the current directory.
+TEST(ProgramNames, APlainNameIsLookedForBesideTheRunningProgramFirst) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> own;   // executables in the program's folder
+        std::vector<std::string> here;  // executables in the current directory
+        const char* asked;
+        const char* started;  // "own/NAME" or "here/NAME"; nullptr: nothing starts
+    };
+    const Case cases[] = {
+        {"only beside the program", {"joytest"}, {}, "joytest.exe", "own/joytest"},
+        {"beside the program before the current directory", {"joytest"}, {"joytest"}, "joytest.exe", "own/joytest"},
+        {"the current directory when the program's folder has none", {"rf"}, {"joytest"}, "joytest.exe",
+         "here/joytest"},
+        {"letter case beside the program", {"JoyTest"}, {}, "JOYTEST.EXE", "own/JoyTest"},
+        {"an exact name beside the program comes first", {"joytest", "JOYTEST.EXE"}, {}, "joytest.exe",
+         "own/JOYTEST.EXE"},
+        {"a path is not looked for beside the program", {"joytest"}, {}, "C:joytest.exe", nullptr},
+        {"nor a drive's root", {"joytest"}, {}, "\\joytest.exe", nullptr},
+        {"nowhere", {"rf"}, {"rf"}, "joysetup.exe", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine sm;
+        std::string own = sm.dir() + "/OWN";
+        ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+        std::string here = sm.dir() + "/work";
+        ASSERT_EQ(::mkdir(here.c_str(), 0755), 0);
+        sm.pc().files.cwd = here;
+        sm.pc().program_dir = own;
+        std::string started;
+        auto make = [&](const std::string& where, const std::string& folder, const std::string& name) {
+            std::string label = where + "/" + name;
+            sm.program_at(folder + "/" + name, [&started, label](const std::vector<std::string>&) {
+                started = label;
+                return 4;
+            });
+        };
+        for (const std::string& f : c.own) make("own", own, f);
+        for (const std::string& f : c.here) make("here", here, f);
+        int16_t status = run_program(RUN_WAIT, c.asked, c.asked, static_cast<const char*>(nullptr));
+        if (c.started) {
+            EXPECT_EQ(status, 4);
+            EXPECT_EQ(started, c.started);
+        } else {
+            EXPECT_EQ(status, -1);
+            EXPECT_EQ(started, "");
+            const std::string& why = sm.pc().start_failure;
+            EXPECT_NE(why.find(here), std::string::npos) << why;
+            bool plain = std::string(c.asked).find_first_of(":\\") == std::string::npos;
+            EXPECT_EQ(why.find(own) != std::string::npos, plain) << why;
+        }
+    }
+}
+
+TEST(ProgramNames, AShellStartedFromAnEmptyFolderStartsTheTestAndTheSetupFromItsOwn) {
+    ScriptedMachine sm;
+    sm.poll_limit = 400000;
+    std::string own = sm.dir() + "/usr/bin";
+    std::filesystem::create_directories(own);
+    std::string here = sm.dir() + "/home";
+    ASSERT_EQ(::mkdir(here.c_str(), 0755), 0);
+    sm.pc().files.cwd = here;
+    sm.pc().program_dir = own;
+    std::vector<std::string> started;
+    for (std::string name : {"joytest", "joysetup"}) {
+        sm.program_at(own + "/" + name, [&started, name](const std::vector<std::string>&) {
+            started.push_back(name);
+            return 0;  // the setup saved
+        });
+    }
+    sm.at_poll(20, act::key(KEY_ENTER));  // the setup: no options file here
+    sm.at_poll(60, act::key(KEY_ENTER));  // then the test
+    ScriptedMachine::Outcome out = sm.run_app(shell_main, {"rf"});
+    EXPECT_EQ(started, (std::vector<std::string>{"joysetup", "joytest"}));
+    ASSERT_TRUE(out.replaced);
+    EXPECT_EQ(std::filesystem::weakly_canonical(out.file), std::filesystem::weakly_canonical(own + "/joytest"));
+    EXPECT_TRUE(std::filesystem::is_empty(here));
 }

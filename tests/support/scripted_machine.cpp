@@ -64,6 +64,8 @@ void machine_reset() {
     m.cursor_column = 1;
     m.cursor_row = 1;
     m.frontend = nullptr;
+    m.start_failure.clear();
+    m.program_dir.clear();
 }
 
 ScriptedMachine::ScriptedMachine() {
@@ -137,6 +139,12 @@ void ScriptedMachine::delay(uint16_t ms) {
 void ScriptedMachine::program(const std::string& name, Program body) {
     write_file(name, "");
     programs_[std::filesystem::weakly_canonical(host_path(name)).string()] = std::move(body);
+}
+
+void ScriptedMachine::program_at(const std::string& path, Program body) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc);
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+    programs_[std::filesystem::weakly_canonical(path).string()] = std::move(body);
 }
 
 int16_t ScriptedMachine::run(int16_t mode, const std::string& path, const std::vector<std::string>& args) {

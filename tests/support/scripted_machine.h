@@ -93,6 +93,8 @@ public:
     using Program = std::function<int(const std::vector<std::string>& args)>;
     // Creates the file and gives it a behaviour when started.
     void program(const std::string& name, Program body);
+    // The same for a file anywhere on the host, made executable.
+    void program_at(const std::string& host_path, Program body);
 
     struct Outcome {
         bool replaced = false;         // the program replaced itself with another

@@ -2,6 +2,7 @@
 // the machine's devices and tells the front end.
 #include "platform/host/pc/machine.h"
 
+#include <dirent.h>
 #include <limits.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -34,20 +35,75 @@ std::string linux_name(const std::string& file) {
     return file.substr(0, n - 4);
 }
 
-}  // namespace
-
-bool find_program(const FileServices& dos, const std::string& file, std::string& host_path) {
-    if (dos.resolve(file.c_str(), host_path, false)) return true;
-    std::string name = linux_name(file);
-    if (name.empty()) return false;
+bool is_program(const std::string& path) {
     struct stat st;
-    return dos.resolve(name.c_str(), host_path, false) && stat(host_path.c_str(), &st) == 0 &&
-           S_ISREG(st.st_mode) && access(host_path.c_str(), X_OK) == 0;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string not_found(const FileServices& dos, const std::string& file) {
+bool is_regular(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The entry of the host folder `dir` called `name`: that spelling when it is
+// there, else the first in byte order of those that differ from it only in
+// letter case.
+bool entry_named(const std::string& dir, const std::string& name, std::string& path) {
+    struct stat st;
+    if (lstat((dir + "/" + name).c_str(), &st) == 0) {
+        path = dir + "/" + name;
+        return true;
+    }
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return false;
+    std::string best;
+    while (const dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || best > e->d_name)) best = e->d_name;
+    }
+    closedir(d);
+    if (best.empty()) return false;
+    path = dir + "/" + best;
+    return true;
+}
+
+// A plain DOS file name, which can stand for a file in any folder.
+bool plain_name(const std::string& file) {
+    return !file.empty() && file != "." && file != ".." && file.find_first_of("\\/:") == std::string::npos;
+}
+
+bool find_beside(const std::string& dir, const std::string& file, std::string& host_path) {
+    std::string path;
+    if (entry_named(dir, file, path) && is_regular(path)) {
+        host_path = path;
+        return true;
+    }
+    std::string name = linux_name(file);
+    if (name.empty() || !entry_named(dir, name, path) || !is_program(path)) return false;
+    host_path = path;
+    return true;
+}
+
+std::string real_folder(const std::string& dir) {
     char buf[PATH_MAX];
-    std::string where = realpath(dos.cwd.c_str(), buf) ? buf : dos.cwd;
+    return realpath(dir.c_str(), buf) ? buf : dir;
+}
+
+}  // namespace
+
+bool find_program(const FileServices& dos, const std::string& program_dir, const std::string& file,
+                  std::string& host_path) {
+    if (!program_dir.empty() && plain_name(file) && find_beside(program_dir, file, host_path)) return true;
+    if (dos.resolve(file.c_str(), host_path, false)) return true;
+    std::string name = linux_name(file);
+    return !name.empty() && dos.resolve(name.c_str(), host_path, false) && is_program(host_path);
+}
+
+std::string not_found(const FileServices& dos, const std::string& program_dir, const std::string& file) {
+    std::string where = real_folder(dos.cwd);
+    if (!program_dir.empty() && plain_name(file)) {
+        std::string own = real_folder(program_dir);
+        if (own != where) where = own + " or in " + where;
+    }
     std::string name = linux_name(file);
     std::string tried = name.empty() ? file : file + " or the executable " + name;
     return shown("could not start " + file + ": there is no " + tried + " in " + where);
@@ -66,6 +122,16 @@ std::string shown(const std::string& text) {
         } else out += static_cast<char>(c);
     }
     return out;
+}
+
+std::string own_program_dir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string exe(buf, static_cast<std::size_t>(n));
+    std::size_t slash = exe.rfind('/');
+    if (exe[0] != '/' || slash == std::string::npos) return "";
+    return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
 }  // namespace host
@@ -108,8 +174,8 @@ int16_t run_program(int16_t mode, const char* file, ...) {
     m.frontend->on_run_program(mode, file ? file : "", args);
     std::string host_path;
     if (file == nullptr) return -1;
-    if (!host::find_program(m.files, file, host_path)) {
-        m.start_failure = host::not_found(m.files, file);
+    if (!host::find_program(m.files, m.program_dir, file, host_path)) {
+        m.start_failure = host::not_found(m.files, m.program_dir, file);
         return -1;
     }
     int16_t status = m.frontend->run(mode, host_path, args);

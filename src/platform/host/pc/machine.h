@@ -59,15 +59,24 @@ struct Machine {
     // Why the last program start failed, in words; empty after one that
     // worked.
     std::string start_failure;
+    // The host folder of the running program's own executable, where the
+    // programs it starts are looked for first; empty for none.
+    std::string program_dir;
 };
 
 Machine& machine();
 
-// The host file that starts the DOS program `file`: the file the DOS path
-// names, else, for NAME.EXE, the executable NAME beside it.
-bool find_program(const FileServices& dos, const std::string& file, std::string& host_path);
+// The host file that starts the DOS program `file`.  A plain name (no drive,
+// no folder) is looked for first in `program_dir` (when not empty), then in
+// the current directory; a path only where it leads.  In each place the file
+// the name names comes first, else, for NAME.EXE, the executable NAME beside
+// it; names are matched without regard to letter case, an exact match first.
+bool find_program(const FileServices& dos, const std::string& program_dir, const std::string& file,
+                  std::string& host_path);
 // What a start of `file` that found nothing looked for, and where.
-std::string not_found(const FileServices& dos, const std::string& file);
+std::string not_found(const FileServices& dos, const std::string& program_dir, const std::string& file);
+// The folder of this process's executable, or "" when it cannot be told.
+std::string own_program_dir();
 // Text for a message on the terminal: control bytes (a newline or an escape
 // in a folder's name) spelt out as \n, \t or \xHH, so that the message is one
 // line and cannot move the cursor or change colours.

@@ -1,4 +1,4 @@
-// The joystick setup utility's program entry.
+// The joystick setup utility's program entry on DOS (linux_main.cpp on Linux).
 #include "joysetup/joysetup.h"
 #include "platform/platform.h"
 

@@ -1,4 +1,4 @@
-// The joystick test utility's program entry.
+// The joystick test utility's program entry on DOS (linux_main.cpp on Linux).
 #include "joytest/joytest.h"
 #include "platform/platform.h"
 

@@ -1,4 +1,4 @@
-// The shell's program entry.
+// The shell's program entry on DOS (linux_main.cpp on Linux).
 #include "platform/platform.h"
 #include "rf/rf.h"
 

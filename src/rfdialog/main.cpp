@@ -3,11 +3,43 @@
 // them.  It follows no joystick.
 #include <stdio.h>
 
+#include <string>
+
 #include "platform/host/terminal/host_main.h"
+#include "platform/host/terminal/program_info.h"
 #include "platform/platform.h"
 #include "rfdialog/rfdialog.h"
 
+namespace {
+
+const char kHelpMore[] =
+    "\n"
+    "Runs dialogs of the text-screen user-interface library from the command\n"
+    "line, one step after another on the terminal (/dev/tty), and prints each\n"
+    "step's answer on standard output, one line a step, once the terminal has\n"
+    "been given back.  Files are named as DOS paths relative to the current\n"
+    "directory.\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  RF_COLORS  truecolor, 256, 16 or mono (default: the best the terminal has)\n"
+    "  RF_TTY     the terminal device to draw on (default /dev/tty)\n"
+    "\n"
+    "Exit status: 0 every step ran, 1 a step was given up (it prints 0), 2 a\n"
+    "usage error, no terminal, or the answers could not be written, 3 a file\n"
+    "could not be deleted.\n"
+    "\n"
+    "See rfdialog(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    std::string help = std::string(rfdialog_usage) + kHelpMore;
+    int answered = host::answer_info_options(argc, argv, "rfdialog", help.c_str());
+    if (answered >= 0) return answered;
     char why[200];
     if (rfdialog_check(argc, argv, why, sizeof why) != 0) {
         fprintf(stderr, "rfdialog: %s\n%s", why, rfdialog_usage);

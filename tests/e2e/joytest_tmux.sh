@@ -8,6 +8,10 @@ export LC_ALL=C.UTF-8
 
 JOYTEST=$1 TOKEN=$2 SCENARIO=$3
 . "$(dirname "$0")/lib.sh" "rf_e2e_$SCENARIO" "$SCENARIO"
+# The test looks for the shell and the setup in its own folder first: a copy
+# alone in a folder of its own finds only what a scenario puts in $WORK.
+mkdir "$WORK/bin" && cp "$JOYTEST" "$WORK/bin/joytest" || fail "cannot copy $JOYTEST"
+JOYTEST=$WORK/bin/joytest
 
 # Starts joytest in the scratch directory with these environment settings
 # and arguments; the shell around it records the exit status and keeps the
@@ -96,7 +100,7 @@ no_shell)
     wait_file "$WORK/status"
     [ "$(cat "$WORK/status")" = 255 ] || fail "exit status $(cat "$WORK/status"), expected 255"
     expect_given_back
-    want="joytest: could not start rf.exe: there is no rf.exe or the executable rf in $(realpath "$WORK")"
+    want="joytest: could not start rf.exe: there is no rf.exe or the executable rf in $(realpath "$WORK/bin") or in $(realpath "$WORK")"
     T capture-pane -p -J -t rf | grep -qxF -- "$want" || fail "did not see: $want"
     ;;
 

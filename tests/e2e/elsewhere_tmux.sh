@@ -26,7 +26,7 @@ stick() {
     js_event "$1" 0x02 0 >&9
     js_event "$1" 0x02 1 >&9
 }
-before=$(ls -la "$BIN")
+before=$(ls -lA --time-style=full-iso "$BIN")
 
 printf '%s\n' "cd '$WORK/home' && RF_JOYSTICK='$WORK/js' '$BIN/rf'; echo \$? > '$WORK/status'; sleep 600" > "$WORK/run.sh"
 T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
@@ -74,5 +74,5 @@ for ((i = 0; i < 100; ++i)); do
 done
 [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "the shell ended with status $(cat "$WORK/status" 2>/dev/null)"
 [ "$(ls -A "$WORK/home")" = runeforg.opt ] || fail "the current folder holds: $(ls -A "$WORK/home")"
-[ "$(ls -la "$BIN")" = "$before" ] || fail "the programs' folder changed"
+[ "$(ls -lA --time-style=full-iso "$BIN")" = "$before" ] || fail "the programs' folder changed"
 echo "PASS (elsewhere)"

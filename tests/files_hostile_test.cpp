@@ -445,7 +445,7 @@ TEST(HostileFolders, ARenamedCurrentFolderIsStillWhereRelativeNamesLead) {
     OptionsRecord rec;
     ASSERT_EQ(opt_load(&rec), 1);
     std::string found;
-    ASSERT_TRUE(host::find_program(files, "joysetup.exe", found));
+    ASSERT_TRUE(host::find_program(files, "", "joysetup.exe", found));
 
     ASSERT_EQ(rename(suite.c_str(), moved.c_str()), 0);
     fs::create_directory(suite);
@@ -453,7 +453,7 @@ TEST(HostileFolders, ARenamedCurrentFolderIsStillWhereRelativeNamesLead) {
     b.sm.write_file("suite/joysetup", "#!/bin/sh\n");
     chmod((suite + "/joysetup").c_str(), 0755);
 
-    ASSERT_TRUE(host::find_program(files, "joysetup.exe", found));
+    ASSERT_TRUE(host::find_program(files, "", "joysetup.exe", found));
     EXPECT_EQ(inode_of(found), inode_of(moved + "/joysetup")) << found;
     memset(&rec, 0x44, sizeof rec);
     EXPECT_EQ(opt_save(&rec), 1);

@@ -8,11 +8,14 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "joysetup/joysetup.h"
 #include "joystick/joystick.h"
+#include "platform/common/demo_stick.h"
+#include "platform/host/sticks/stick_demo.h"
 #include "support/scripted_machine.h"
 #include "support/screen_rows.h"
 
@@ -122,6 +125,39 @@ TEST_F(Setup, ThreeStepsWithEnterAndYesSaveTheMeasuredCalibrationWithZerosInANew
     EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{20, 160, 300, 450, 600, 10, 105, 200, 390, 580}));
     EXPECT_EQ(bytes.substr(20), std::string(472, '\0'));
     EXPECT_EQ(sm.pc().files.open_handles(), 0);
+}
+
+TEST_F(Setup, LeftAloneWithTheDemoStickItTakesTheCentreSweepsOnceAndYSavesTheFullRange) {
+    host::DemoStick demo;  // as the terminal and the page play it
+    const uint64_t cycle = demo_cycle_ms();
+    sm.now([&](host::Machine& m) { demo.update(m.port, 0); });
+    for (uint64_t t = 5; t < 3 * cycle; t += 5) at(t, [&demo, t](host::Machine& m) { demo.update(m.port, t); });
+    uint64_t step3_at = 0;
+    bool refused = false, answered = false;
+    std::set<std::string> direction_names;
+    for (uint64_t t = 0; t < 3 * cycle; t += 50) {
+        at(t, [&, t](host::Machine& m) {
+            for (int row = 0; row < 25; ++row) refused |= sm.text(0, row, 80).find("too small") != std::string::npos;
+            if (sm.text(SETUP_WIN_X + 1, kTextRow, 12) != "Step 3 of 3:") return;
+            if (step3_at == 0) step3_at = t;
+            std::string name = sm.text(SETUP_WIN_X + 3 + 12, kReadoutRow + 2, 10);
+            direction_names.insert(name.substr(0, name.find(' ')));
+            // Y once the check has shown every direction, or a cycle on.
+            if (!answered && (direction_names.size() == 9 || t >= step3_at + cycle)) {
+                act::type("y")(m);
+                answered = true;
+            }
+        });
+    }
+    EXPECT_EQ(run(), SETUP_SAVED);
+    EXPECT_FALSE(refused) << "the range was refused";
+    EXPECT_GT(step3_at, 0u);
+    EXPECT_LT(step3_at, cycle) << "step 2 ends within the first cycle's sweep";
+    EXPECT_EQ(direction_names, (std::set<std::string>{"centre", "up", "up-right", "right", "down-right", "down",
+                                                      "down-left", "left", "up-left"}));
+    std::string bytes;
+    ASSERT_TRUE(sm.read_file("runeforg.opt", bytes));
+    EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{0, 125, 250, 375, 500, 0, 125, 250, 375, 500}));
 }
 
 TEST_F(Setup, ButtonOneAnswersTheStepsOnceLetGoAndTheOtherSettingsAreKept) {

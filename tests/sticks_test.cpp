@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/common/demo_stick.h"
 #include "platform/host/pc/game_port.h"
 #include "platform/host/sticks/stick.h"
 #include "platform/host/sticks/stick_demo.h"
@@ -147,54 +148,52 @@ TEST(Sticks, APlainFileThatIsEmptiedAndRefilledIsReadFromItsStart) {
     EXPECT_EQ(port.buttons(), 0u);
 }
 
-TEST(Sticks, TheDemoStickVisitsAllNineDirectionsAndBothButtons) {
-    std::set<std::pair<int, int>> stops;
-    std::set<unsigned> buttons;
-    for (uint64_t ms = 0; ms < 9 * host::DemoStick::kStepMs; ms += 10) {
-        host::DemoStick::State s = host::DemoStick::at(ms);
-        ASSERT_GE(s.x, 0);
-        ASSERT_LE(s.x, 500);
-        ASSERT_GE(s.y, 0);
-        ASSERT_LE(s.y, 500);
-        if (ms % host::DemoStick::kStepMs >= host::DemoStick::kGlideMs) stops.insert({s.x, s.y});
-        buttons.insert(s.buttons);
+TEST(Sticks, TheDemoStickPlaysTheSharedCycleFromItsFirstUpdateAndAgainAfterARestart) {
+    // The terminal's demo stick is the cycle of platform/common/demo_stick.h,
+    // counted from the first update; the page restarts it for each program.
+    host::GamePort port;
+    host::DemoStick demo;
+    const uint64_t t0 = 123456;
+    for (uint64_t after : {0u, 1700u, 3500u, 3650u, 5000u, 9000u, 10500u, 25000u}) {
+        demo.update(port, t0 + after);
+        DemoStickState want = demo_stick_at(after);
+        ASSERT_TRUE(port.attached());
+        EXPECT_EQ(port.x_count(), want.x) << after;
+        EXPECT_EQ(port.y_count(), want.y) << after;
+        EXPECT_EQ(port.buttons(), want.buttons) << after;
     }
-    EXPECT_EQ(stops.size(), 9u);
-    for (int x : {0, 250, 500})
-        for (int y : {0, 250, 500}) EXPECT_TRUE(stops.count({x, y})) << x << "," << y;
-    EXPECT_EQ(buttons, (std::set<unsigned>{0, 1, 2, 3}));
-    EXPECT_EQ(host::DemoStick::at(0).x, host::DemoStick::at(9 * host::DemoStick::kStepMs).x) << "it goes round";
-    // Gliding: counts between the stops show up too.
-    host::DemoStick::State mid = host::DemoStick::at(host::DemoStick::kStepMs + host::DemoStick::kGlideMs / 2);
-    EXPECT_GT(mid.y, 0);
-    EXPECT_LT(mid.y, 250);
+    demo.restart();
+    demo.update(port, t0 + 3650);
+    EXPECT_EQ(port.x_count(), 250);
+    EXPECT_EQ(port.y_count(), 250);
+    EXPECT_EQ(port.buttons(), 0u) << "a restarted cycle begins at rest at the centre";
 }
 
 TEST(Sticks, TheDemosSecondStickCirclesAtTheFullRadiusAndPressesButtonsThreeAndFour) {
-    const uint64_t lap = 8 * host::DemoStick::kStepBMs;
+    const uint64_t lap = 8 * DEMO_B_STEP_MS;
     std::set<unsigned> buttons;
     int farthest[8] = {0};  // squared distance from the centre, by octant
     for (uint64_t ms = 0; ms < lap; ms += 5) {
-        host::DemoStick::State s = host::DemoStick::second_at(ms);
+        DemoStickState s = demo_stick_b_at(ms);
         int dx = s.x - 250, dy = s.y - 250;
         int r2 = dx * dx + dy * dy;
         // Never outside the circle, never far inside it (an octagon's chords).
         ASSERT_LE(r2, 250 * 250 + 500) << ms;
         ASSERT_GE(r2, 230 * 230) << ms;
         buttons.insert(s.buttons);
-        int octant = static_cast<int>(ms / host::DemoStick::kStepBMs);
+        int octant = static_cast<int>(ms / DEMO_B_STEP_MS);
         farthest[octant] = std::max(farthest[octant], r2);
     }
     for (int r2 : farthest) EXPECT_GE(r2, 249 * 249);
     EXPECT_EQ(buttons, (std::set<unsigned>{0, 1, 2}));
-    EXPECT_EQ(host::DemoStick::second_at(0).y, 0) << "it starts at up";
-    EXPECT_EQ(host::DemoStick::second_at(2 * host::DemoStick::kStepBMs).x, 500) << "a quarter lap on: right";
-    EXPECT_EQ(host::DemoStick::second_at(lap).y, host::DemoStick::second_at(0).y) << "it goes round";
+    EXPECT_EQ(demo_stick_b_at(0).y, 0) << "it starts at up";
+    EXPECT_EQ(demo_stick_b_at(2 * DEMO_B_STEP_MS).x, 500) << "a quarter lap on: right";
+    EXPECT_EQ(demo_stick_b_at(lap).y, demo_stick_b_at(0).y) << "it goes round";
 
     host::GamePort port;
     host::DemoStick demo;
     demo.update(port, 1000);
-    demo.update(port, 1000 + 4 * host::DemoStick::kStepBMs);
+    demo.update(port, 1000 + 4 * DEMO_B_STEP_MS);
     EXPECT_TRUE(port.plugged(host::GamePort::STICK_B));
     EXPECT_EQ(port.count(2), 250);
     EXPECT_EQ(port.count(3), 500) << "half a lap from the start: down";

@@ -74,9 +74,9 @@ data_notice_and_window)
     pane_colours | sed -n 11p | grep -qF $'\e[38;5;231m\e[48;5;37m      Hit any key' || fail "exit bar not bright white on cyan"
     pane_colours | sed -n 7p | grep -qF $'\e[38;5;87m' || fail "readout not light cyan"
     [ ! -e "$WORK/shell_args" ] || fail "the click reached the test loop"
-    # The demo stick moves: the counts change.
+    # The demo stick moves: the counts change (after its rest at the centre).
     first=$(row 6)
-    for ((i = 0; i < 30; ++i)); do
+    for ((i = 0; i < 100; ++i)); do
         [ "$(row 6)" != "$first" ] && break
         sleep 0.1
     done

@@ -114,6 +114,7 @@ int16_t BrowserFrontend::run(int16_t mode, const std::string& host_path, const s
     if (p == nullptr) return -1;  // a file, but not a program of the page
     empty_polls_ = 0;
     present(true);
+    gamepad_.program_started();
     if (mode == RUN_REPLACE) replace_with(p->entry, args);
     return static_cast<int16_t>(run_to_end(p->entry, args));
 }

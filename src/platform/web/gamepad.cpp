@@ -56,20 +56,25 @@ int pad_axis_to_count(double v) {
 }
 
 void Gamepad::update(host::GamePort& port, double now_ms) {
-    double axes[6] = {0, 0, 0, 0, 0, 0};
-    int buttons[2] = {0, 0};
-    int found = pad_read(axes, buttons);
-    if (found & 1) {
+    PadReading pad;
+    pad.found = pad_read(pad.axes, pad.buttons);
+    feed(port, pad, (pad.found & 1) == 0 && demo_switched_on(), now_ms);
+}
+
+void Gamepad::feed(host::GamePort& port, const PadReading& pad, bool demo_on, double now_ms) {
+    const double* axes = pad.axes;
+    const int* buttons = pad.buttons;
+    if (pad.found & 1) {
         port.set_stick(pad_axis_to_count(axes[0]), pad_axis_to_count(axes[1]), static_cast<unsigned>(buttons[0] & 3));
-        if (found & 4) {
+        if (pad.found & 4) {
             port.set_stick_b(pad_axis_to_count(axes[4]), pad_axis_to_count(axes[5]), static_cast<unsigned>(buttons[1]));
-        } else if (found & 2) {
+        } else if (pad.found & 2) {
             port.set_stick_b(pad_axis_to_count(axes[2]), pad_axis_to_count(axes[3]),
                              static_cast<unsigned>(buttons[0] >> 2));
         } else {
             port.detach_b();
         }
-    } else if (demo_switched_on()) {
+    } else if (demo_on) {
         demo_.update(port, static_cast<uint64_t>(now_ms));
     } else {
         port.detach();

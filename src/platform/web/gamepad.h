@@ -19,11 +19,28 @@ namespace web {
 
 int pad_axis_to_count(double value);
 
+// What the page read of the pads: `found` bit 0 with a first pad, bit 1
+// when it has axes 2 and 3, bit 2 with a second pad; the first pad's axes 0
+// to 3 in axes[0..3] and its buttons 0 to 3 as the bits of buttons[0], the
+// second pad's axes 0 and 1 in axes[4..5] and its buttons 0 and 1 in
+// buttons[1].
+struct PadReading {
+    int found = 0;
+    double axes[6] = {0, 0, 0, 0, 0, 0};
+    int buttons[2] = {0, 0};
+};
+
 class Gamepad {
 public:
     // Sets the port from the pad, the demo stick or nothing; `now_ms` is a
     // monotonic clock.
     void update(host::GamePort& port, double now_ms);
+    // The same from what was read: the pad when one is connected, else the
+    // demo stick while `demo_on`, else nothing.
+    void feed(host::GamePort& port, const PadReading& pad, bool demo_on, double now_ms);
+    // A program starts: the demo stick plays its cycle from the start for it,
+    // as each program on the terminal sees it.
+    void program_started() { demo_.restart(); }
 
 private:
     host::DemoStick demo_;

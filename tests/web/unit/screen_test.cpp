@@ -2,6 +2,7 @@
 // only what changed; and the pointer and the pad as the machine sees them.
 #include <gtest/gtest.h>
 
+#include "platform/common/demo_stick.h"
 #include "platform/host/pc/machine.h"
 #include "platform/web/font.h"
 #include "platform/web/gamepad.h"
@@ -127,6 +128,37 @@ TEST(PagePad, AxesBecomeTheTerminalsCounts) {
     } cases[] = {{-1, 0}, {0, 250}, {1, 500}, {0.5, 375}, {-0.5, 125}, {0.999, 499}, {-0.003, 250},
                  {3, 500}, {-7, 0}, {__builtin_nan(""), 250}};
     for (const Case& c : cases) EXPECT_EQ(web::pad_axis_to_count(c.v), c.count) << c.v;
+}
+
+TEST(PagePad, WithoutAPadTheDemoSwitchPlaysTheSharedCycleFromEachProgramsStart) {
+    host::GamePort port;
+    web::Gamepad pad;
+    web::PadReading none;
+    const double t0 = 5000.25;
+    for (uint64_t after : {0u, 1700u, 3650u, 5000u, 10500u, 25000u}) {
+        pad.feed(port, none, true, t0 + static_cast<double>(after));
+        DemoStickState want = demo_stick_at(after);
+        ASSERT_TRUE(port.attached());
+        EXPECT_EQ(port.x_count(), want.x) << after;
+        EXPECT_EQ(port.y_count(), want.y) << after;
+        EXPECT_EQ(port.buttons(), want.buttons) << after;
+    }
+    pad.program_started();
+    pad.feed(port, none, true, t0 + 3650);
+    EXPECT_EQ(port.x_count(), 250);
+    EXPECT_EQ(port.buttons(), 0u) << "the next program sees the cycle from its start";
+
+    web::PadReading plugged;
+    plugged.found = 1;
+    plugged.axes[0] = 1;
+    plugged.axes[1] = -1;
+    plugged.buttons[0] = 2;
+    pad.feed(port, plugged, true, t0 + 4000);
+    EXPECT_EQ(port.x_count(), 500);
+    EXPECT_EQ(port.y_count(), 0);
+    EXPECT_EQ(port.buttons(), 2u) << "a pad goes before the demo";
+    pad.feed(port, none, false, t0 + 4100);
+    EXPECT_FALSE(port.attached()) << "no pad and the demo off: no game port";
 }
 
 }  // namespace

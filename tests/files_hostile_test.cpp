@@ -467,3 +467,80 @@ TEST(HostileFolders, ARenamedCurrentFolderIsStillWhereRelativeNamesLead) {
     if (h >= 0) dos_read(h, buf, sizeof buf - 1), dos_close(h);
     EXPECT_STREQ(buf, "beside it now");
 }
+
+// A file whose owner may not write it is read-only, as DOS's attribute is:
+// by its mode bits, whoever runs the program (the tests run as root, whom
+// access() lets write anything).
+TEST(HostileSaves, AFileWithoutItsOwnerWriteBitIsNeitherReplacedNorDeleted) {
+    {
+        Bench b;
+        for (auto [name, mode] : {std::pair{"RO.DAT", 0444}, {"GROUP.DAT", 0464}, {"RW.DAT", 0644}, {"WO.DAT", 0200}}) {
+            b.sm.write_file(name, "x");
+            chmod(b.sm.host_path(name).c_str(), mode);
+        }
+        std::vector<std::string> read_only;
+        FindRecord rec;
+        for (int r = find_first("*.DAT", &rec, 0x0F); r == 0; r = find_next(&rec)) {
+            if (rec.attrib & FA_READONLY) read_only.push_back(rec.name);
+        }
+        EXPECT_EQ(read_only, (std::vector<std::string>{"GROUP.DAT", "RO.DAT"}));
+    }
+    // Each attempt puts what row 8 shows at the message it expects into `shown`.
+    struct Case {
+        const char* what;
+        const char* file;  // made 0444 with "old" in it
+        std::function<int16_t(Bench&, std::string&)> attempt;
+        const char* message;  // what a dialog says, or nullptr
+    } cases[] = {
+        {"dos_open wb", "RO.DAT", [](Bench&, std::string&) { return dos_open("RO.DAT", "wb"); }, nullptr},
+        {"dos_rename onto it", "RO.DAT",
+         [](Bench& b, std::string&) {
+             b.sm.write_file("NEW.DAT", "new");
+             return dos_rename("NEW.DAT", "RO.DAT");
+         },
+         nullptr},
+        {"delete_file", "RO.DAT", [](Bench&, std::string&) { return delete_file("ro.dat"); }, nullptr},
+        {"opt_save", "runeforg.opt",
+         [](Bench&, std::string&) {
+             OptionsRecord rec = {};
+             return static_cast<int16_t>(opt_save(&rec) == 1 ? 0 : -1);
+         },
+         nullptr},
+        {"file_save", "RO.DAT",
+         [](Bench& b, std::string& shown) {
+             file_current_name[0] = '\0';
+             Script(b.sm).then(act::key(KEY_ENTER)).type("c").look([&] { shown = b.sm.text(0, 8, 80); }).type("e");
+             return static_cast<int16_t>(file_save("Save: ", ".DAT", "RO", 3, "new") == 1 ? 0 : -1);
+         },
+         "Unable to Save!"},
+        {"file_save through a link", "RO.DAT",
+         [](Bench& b, std::string& shown) {
+             fs::create_symlink("RO.DAT", b.sm.host_path("LINK.DAT"));
+             file_current_name[0] = '\0';
+             Script(b.sm).then(act::key(KEY_ENTER)).type("c").look([&] { shown = b.sm.text(0, 8, 80); }).type("e");
+             return static_cast<int16_t>(file_save("Save: ", ".DAT", "LINK", 3, "new") == 1 ? 0 : -1);
+         },
+         "Unable to Save!"},
+        {"file_delete", "RO.DAT",
+         [](Bench& b, std::string& shown) {
+             Script(b.sm).keys({KEY_DOWN, KEY_ENTER}).type("d").look([&] { shown = b.sm.text(0, 8, 80); }).type("c");
+             return static_cast<int16_t>(file_delete("Delete: ", ".DAT", "") == 1 ? 0 : -1);
+         },
+         "Unable to Delete!"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.sm.write_file(c.file, "old");
+        std::string path = b.sm.host_path(c.file);
+        chmod(path.c_str(), 0444);
+        std::string shown;
+        EXPECT_EQ(c.attempt(b, shown), -1) << c.what;
+        if (c.message != nullptr) EXPECT_NE(shown.find(c.message), std::string::npos) << c.what << ": " << shown;
+        EXPECT_EQ(contents(b.sm, c.file), "old") << c.what;
+        EXPECT_EQ(mode_of(path) & 07777, 0444u) << c.what;
+        EXPECT_TRUE(no_temporary_files(b.sm.dir())) << c.what;
+        EXPECT_FALSE(b.sm.exists("runeforg.$$$")) << c.what;
+        EXPECT_EQ(b.sm.pc().files.open_handles(), 0) << c.what;
+        EXPECT_EQ(b.sm.screen(), b.before) << c.what;
+    }
+}

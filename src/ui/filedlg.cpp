@@ -126,7 +126,10 @@ int16_t file_delete(const char* prompt, const char* ext, const char* dir) {
     if (file_select(8, 10, prompt, ext, path) == 0) return 0;
     snprintf(question, sizeof question, "Are you sure you want to delete %s", path);
     if (!file_answer_is(msg_box(question, "         (D)elete    (E)xit"), 'D')) return 0;
-    return path_delete(path, "");
+    if (path_delete(path, "") == 1) return 1;
+    // Refused (a read-only file, say): the person who chose Delete is told.
+    msg_box("Unable to Delete!", "(C)ontinue");
+    return 0;
 }
 
 int16_t path_delete(const char* name, const char* dir) {

@@ -32,7 +32,8 @@ int16_t file_load(const char* prompt, const char* ext, const char* dir, uint16_t
 // 1 when the file was written, 0 when the user gave up.
 int16_t file_save(const char* prompt, const char* ext, const char* default_name, uint16_t size,
                   const void* block);
-// Lets the user choose a file and deletes it after asking.  1 when deleted.
+// Lets the user choose a file and deletes it after asking.  1 when deleted;
+// a file that cannot be deleted (read-only, say) is said so and gives 0.
 int16_t file_delete(const char* prompt, const char* ext, const char* dir);
 // Deletes dir + name.  1 when deleted, 0 otherwise (and for a path longer
 // than FILE_DELETE_MAX, which is not cut into another one).

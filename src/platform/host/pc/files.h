@@ -13,6 +13,9 @@
 // Where names differ only in letter case, the exact spelling is the one meant,
 // otherwise the first of them in byte order.
 //
+// A file whose owner write bit is clear is read-only (DOS's attribute 0x01,
+// whoever runs the program): it is not opened for writing, renamed onto or
+// deleted.
 // Only regular files are files here: a FIFO, a device, a socket or a
 // directory under a DOS name cannot be opened, renamed onto or deleted, and
 // nothing is opened before it is known not to block.  "wb" makes a new file

@@ -5,6 +5,7 @@
 #define HOST_PC_FILES_INTERNAL_H
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -15,6 +16,10 @@ namespace files_detail {
 // in names, and if so its FCB form and its upper-case spelling.  No
 // allocation: a search runs this over every entry of a folder.
 bool parse_83(const char* name, char fcb[11], char shown[13]);
+
+// Read-only, as DOS's attribute: the owner may not write it.  The mode bits
+// decide, not access(), which lets root write anything.
+inline bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 // The ending signals held off for the life of the object, so that a handler
 // never sees a file made but not yet noted, or renamed but still noted.

@@ -12,8 +12,12 @@
 #include <ctime>
 #include <functional>
 
+#include "platform/host/pc/files_internal.h"
+
 
 namespace host {
+
+using files_detail::read_only;
 
 namespace {
 
@@ -45,11 +49,11 @@ std::string fcb_form(const std::string& s) {
 
 // One pass over a name: whether it fits 8.3 with only characters DOS allows
 
-uint8_t attributes_of(const std::string& path, const struct stat& st) {
+uint8_t attributes_of(const struct stat& st) {
     uint8_t a = 0;
     if (S_ISDIR(st.st_mode)) a |= FA_DIRECTORY;
     else a |= FA_ARCHIVE;
-    if (access(path.c_str(), W_OK) != 0) a |= FA_READONLY;
+    if (read_only(st)) a |= FA_READONLY;
     return a;
 }
 
@@ -128,7 +132,7 @@ int16_t FileServices::deliver(FindRecord* rec) {
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
         FindRecord r;
         std::memset(&r, 0, sizeof r);
-        r.attrib = attributes_of(full, st);
+        r.attrib = attributes_of(st);
         // Hidden, system and directory entries are found only when asked for.
         if ((r.attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIRECTORY)) & ~s.mask) continue;
         stamp(r, st);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/codes.h"
 #include "support/scripted_machine.h"
@@ -49,6 +51,37 @@ TEST(GamePort, StickBAnswersOnBitsTwoAndThreeWithButtonsThreeAndFourOnSixAndSeve
     EXPECT_EQ(port_in(0x201), 0xF3);
     sm.pc().port.detach_b();
     EXPECT_EQ(port_in(0x201), 0xFF) << "nothing plugged in";
+}
+
+// An access that does not fit in the text buffer changes nothing and is
+// counted, however it misses: a fill of more cells than the buffer has (what
+// scr_fill makes of a rectangle whose right edge is left of its left edge)
+// as much as one that starts near the end.
+TEST(Video, AccessesThatDoNotFitChangeNothingAndAreCounted) {
+    ScriptedMachine sm;
+    const unsigned end = VID_PAGES * VID_PAGE_BYTES;
+    struct Case {
+        const char* what;
+        unsigned offset, cells;
+        bool fits;
+    } cases[] = {
+        {"the last cell", end - 2, 1, true},
+        {"one cell past the end", end - 2, 2, false},
+        {"at the end", end, 1, false},
+        {"more cells than the buffer holds", 0, end / 2 + 1, false},
+        {"a rectangle of width -1 cell", 0, 0xFFFF, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> before(sm.pc().video.bytes(), sm.pc().video.bytes() + end);
+        unsigned faults = sm.pc().video.faults();
+        vid_fill(static_cast<uint16_t>(c.offset), 0x1E41, static_cast<uint16_t>(c.cells));
+        EXPECT_EQ(sm.pc().video.faults(), faults + (c.fits ? 0 : 1)) << c.what;
+        if (!c.fits) {
+            EXPECT_EQ(0, memcmp(before.data(), sm.pc().video.bytes(), end)) << c.what;
+        } else {
+            EXPECT_EQ(sm.pc().video.bytes()[c.offset], 0x41) << c.what;
+        }
+    }
 }
 
 TEST(MouseDriver, AnswersResetClampsToRangesAndSwapsReversedBounds) {

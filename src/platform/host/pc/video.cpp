@@ -42,7 +42,14 @@ void Video::copy(unsigned destination, unsigned source, unsigned count) {
 }
 
 void Video::fill(unsigned offset, uint16_t cell, unsigned count) {
-    if (count == 0 || count > kBytes / 2 || !in_range(offset, count * 2)) return;
+    // More cells than the buffer holds never fit (and their bytes would not
+    // fit in an unsigned either).
+    if (count == 0) return;
+    if (count > kBytes / 2) {
+        ++faults_;
+        return;
+    }
+    if (!in_range(offset, count * 2)) return;
     for (unsigned i = 0; i < count; ++i) {
         mem_[offset + 2 * i] = static_cast<uint8_t>(cell);
         mem_[offset + 2 * i + 1] = static_cast<uint8_t>(cell >> 8);

@@ -140,8 +140,37 @@ OPT_SEEDS = {
     "no_rename": [0 | 4 << 2, 0x66] + [7] * 492,
 }
 
+def le16(v):
+    return [v & 0xFF, (v >> 8) & 0xFF]
+
+
+def rect(left, top, right, bottom):
+    """A rectangle as screen_fuzz reads one: left, width - 1, top, height - 1."""
+    return [left, right - left, top, bottom - top]
+
+
+SCREEN_SEEDS = {
+    # A window's life: framed, filled, saved, drawn over, swapped, restored.
+    "window": [4, 10, 20, 5, 8] + le16(0x1E) + [2] + le16(0x70) + [0] + rect(11, 6, 29, 12) + le16(0x11E)
+    + [1] + rect(9, 4, 33, 15) + [0] + [3] + rect(0, 0, 79, 24) + [7] + [2] + rect(9, 4, 33, 15) + [9]
+    + [4, 0, 1, 0, 0] + le16(0x4C) + [1] + le16(-1),
+    # Strings running on past column 79 and to the last cell, cells with the
+    # 256 rule either way, read back.
+    "text": [6, 75, 3] + le16(0x1E) + [8] + list(b"Joystick") + [6, 0, 24] + le16(256) + [80] + list(b"x" * 80)
+    + [7, 79, 24] + le16(-1) + le16(0x41) + [7, 5, 5] + le16(0x70) + le16(300) + [7, 6, 5] + le16(256) + le16(256)
+    + [8, 79, 24, 8, 5, 5, 13, 84, 29, 13, 0, 0],
+    # Pages copied, and the buffer reached directly within it.
+    "pages": [5, 0, 1, 5, 1, 7, 5, 3, 3] + [9] + le16(3990) + le16(20) + [5] + [10] + le16(31990) + le16(10) + [1]
+    + [11] + le16(100) + le16(0x1E41) + le16(50) + [12] + le16(8000) + le16(0) + le16(4000),
+    # Off the end: a store, load and copy past it, and fills of more cells than
+    # the buffer holds (a rectangle whose right edge is left of its left).
+    "off_the_end": [9] + le16(31999) + le16(2) + [3] + [10] + le16(32000) + le16(1) + [4]
+    + [12] + le16(30000) + le16(0) + le16(4000) + [11] + le16(0) + le16(0x0720) + le16(0xFFFF)
+    + [11] + le16(31998) + le16(0x0720) + le16(2) + [11] + le16(0) + le16(0x0720) + le16(16001),
+}
+
 SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,
-         "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS}
+         "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS, "screen_fuzz": SCREEN_SEEDS}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(sys.argv[1], target)

@@ -37,6 +37,13 @@ EM_JS(void, canvas_text, (const char* text), {
     document.getElementById('screen-text').textContent = UTF8ToString(text);
 });
 
+// What a screen reader is given for a character: the shading glyphs of
+// backdrops are blank, as they carry no words.
+char32_t text_for(uint8_t c) {
+    if (c == 0xB0 || c == 0xB1 || c == 0xB2) return U' ';
+    return cp437_to_unicode(c);
+}
+
 }  // namespace
 
 bool Canvas::show(const Screen& screen) {
@@ -66,7 +73,7 @@ bool Canvas::show(const Screen& screen) {
     text.reserve(kColumns * kRows * 3 + kRows);
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column)
-            append_utf8(text, cp437_to_unicode(static_cast<uint8_t>(screen.cells[row * kColumns + column])));
+            append_utf8(text, text_for(static_cast<uint8_t>(screen.cells[row * kColumns + column])));
         if (row + 1 < kRows) text += '\n';
     }
     canvas_text(text.c_str());

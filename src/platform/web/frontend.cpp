@@ -28,9 +28,13 @@ void wake_now() {
 void BrowserFrontend::start() {
     m_.frontend = this;
     input_.start(wake_now);
-    gamepad_.update(m_.port, emscripten_get_now());
     // The first frame is the program's first screen: until then the canvas
     // shows the black it starts with.
+}
+
+void BrowserFrontend::program_running(bool on) {
+    if (on && !input_.accepting()) m_.keyboard.clear();
+    input_.accept(on);
 }
 
 void BrowserFrontend::compose(Screen& s, double now) const {
@@ -73,6 +77,7 @@ void BrowserFrontend::idle(double ms) {
     if (due < ms) ms = due;
     if (ms < 0) ms = 0;
     wait_for_wake(ms);
+    pad_fresh_ = false;
 }
 
 void BrowserFrontend::poll(Poll what) {
@@ -119,10 +124,17 @@ int16_t BrowserFrontend::run(int16_t mode, const std::string& host_path, const s
     return static_cast<int16_t>(run_to_end(p->entry, args));
 }
 
-void BrowserFrontend::on_port_out(uint16_t port, uint8_t) {
-    // The pad is looked at when the program fires the port, just before it
-    // counts.
-    if (port == GAME_PORT) gamepad_.update(m_.port, emscripten_get_now());
+void BrowserFrontend::on_port_in(uint16_t port) {
+    // The pad is looked at when the program first reads or fires the port
+    // after a wait (the read that tells whether there is a port at all
+    // comes first), so that a program that never uses it (the shell's
+    // menu) never asks the browser for pads.
+    if (port == GAME_PORT && !pad_fresh_) {
+        gamepad_.update(m_.port, emscripten_get_now());
+        pad_fresh_ = true;
+    }
 }
+
+void BrowserFrontend::on_port_out(uint16_t port, uint8_t) { on_port_in(port); }
 
 }  // namespace web

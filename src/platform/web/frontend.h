@@ -32,12 +32,16 @@ public:
     void start();
     // Draws the screen now if anything changed.
     void present_now() { present(true); }
+    // Between programs (the shell has ended) keys are the page's; a program
+    // started again finds none waiting.
+    void program_running(bool on);
 
     void poll(Poll what) override;
     void wait_for_key() override;
     void delay(uint16_t ms) override;
     int16_t run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) override;
     void on_port_out(uint16_t port, uint8_t value) override;
+    void on_port_in(uint16_t port) override;
 
 private:
     // Waits until input arrives, `ms` pass, or the screen is due.
@@ -56,6 +60,9 @@ private:
     double last_frame_ms_ = -1e9;
     bool held_back_ = false;  // a change not yet drawn because of the frame rate
     bool blinking_ = false;   // the last frame had text with the blink bit
+    // The game port shows the pad as it was since the browser last had its
+    // turn: it is looked at again at the first use of the port after a wait.
+    bool pad_fresh_ = false;
 };
 
 }  // namespace web

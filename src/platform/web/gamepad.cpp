@@ -9,17 +9,17 @@ namespace {
 
 // The first connected pad's axes 0 to 3 and buttons 0 to 3 into axes[0..3]
 // and the bits of buttons[0], and a second connected pad's axes 0 and 1 and
-// buttons 0 and 1 into axes[4..5] and buttons[1].  The result: bit 0 with a
-// first pad, bit 1 when it has axes 2 and 3, bit 2 with a second pad.  The
-// page's status line names the first pad (rfShowPad in the page).
+// buttons 0 and 1 into axes[4..5] and buttons[1] (gamepad.js finds them).
+// The result: bit 0 with a first pad, bit 1 when it has axes 2 and 3, bit 2
+// with a second pad.  The page's status line names the first pad
+// (rfShowPad in the page).
 EM_JS(int, pad_read, (double* axes, int* buttons), {
-    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    const pads = Module.rfPads();
+    if (Module.rfShowPad) Module.rfShowPad(pads.length ? pads[0].id : null);
     let found = 0;
-    let shown = null;
-    for (let i = 0; i < pads.length; ++i) {
+    for (let i = 0; i < pads.length && i < 2; ++i) {
         const p = pads[i];
-        if (!p || !p.connected) continue;
-        const first = found === 0;
+        const first = i === 0;
         const at = first ? 0 : 4;
         const n = first ? 4 : 2;
         let b = 0;
@@ -29,15 +29,12 @@ EM_JS(int, pad_read, (double* axes, int* buttons), {
         }
         HEAP32[(buttons >> 2) + (first ? 0 : 1)] = b;
         if (first) {
-            shown = String(p.id);
             found = 1;
             if (p.axes.length >= 4) found |= 2;
         } else {
             found |= 4;
-            break;
         }
     }
-    if (Module.rfShowPad) Module.rfShowPad(shown);
     return found;
 });
 

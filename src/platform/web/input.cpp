@@ -16,7 +16,9 @@ Input* g_input = nullptr;
 void (*g_wake)() = nullptr;
 
 EM_BOOL on_key(int, const EmscriptenKeyboardEvent* e, void*) {
-    if (e->metaKey) return EM_FALSE;  // the browser's own shortcuts
+    // The browser's own shortcuts, and keys while no program runs, stay the
+    // page's.
+    if (e->metaKey || !g_input->accepting()) return EM_FALSE;
     uint16_t code = key_code_for(e->key, e->shiftKey, e->ctrlKey, e->altKey);
     if (code == 0) return EM_FALSE;
     g_input->key(code);
@@ -78,6 +80,15 @@ void Input::start(void (*wake)()) {
     emscripten_set_mouseup_callback("#screen", nullptr, EM_FALSE, on_mouse);
     emscripten_set_mousemove_callback("#screen", nullptr, EM_FALSE, on_mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, on_release_anywhere);
+}
+
+void Input::accept(bool on) {
+    if (on && !accepting_) {
+        keys_.clear();
+        mouse_.clear();
+        unseen_click_ = false;
+    }
+    accepting_ = on;
 }
 
 void Input::key(uint16_t code) {

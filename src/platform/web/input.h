@@ -27,6 +27,10 @@ public:
     // is about to read the mouse.  True when anything was handed over.
     bool apply(host::Machine& m, bool mouse_read);
     bool pending() const { return !keys_.empty() || !mouse_.empty(); }
+    // Whether keys are taken for the PC: not while no program runs, when
+    // they are the page's.  Turning it on forgets what came before.
+    void accept(bool on);
+    bool accepting() const { return accepting_; }
 
     // For the event handlers.
     void key(uint16_t code);
@@ -38,6 +42,7 @@ private:
     std::deque<MouseEvent> mouse_;
     uint16_t buttons_ = 0;      // as the events left them
     bool unseen_click_ = false;  // a button change no mouse read has seen
+    bool accepting_ = true;
 };
 
 // The cell under a point of an element `width` x `height` showing the

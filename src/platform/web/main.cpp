@@ -22,6 +22,17 @@ const Program kPrograms[] = {
 };
 const int kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
 
+namespace {
+
+EM_ASYNC_JS(void, wait_for_start_again, (int status), {
+    await new Promise(resolve => {
+        Module.rfStartAgain = () => { Module.rfStartAgain = null; resolve(); };
+        if (Module.rfEnded) Module.rfEnded(status);
+    });
+});
+
+}  // namespace
+
 }  // namespace web
 
 int main() {
@@ -33,10 +44,12 @@ int main() {
         !web::program_state_covers(&test_win_colour, sizeof test_win_colour)) {
         EM_ASM(console.error("The modules' variables are not where the page keeps a copy of them for each program."));
     }
-    std::string name = web::kPrograms[0].file;
-    char* argv[] = {&name[0], nullptr};
-    int status = pc_start(web::kPrograms[0].entry, 1, argv);
-    // As DOS reports it: the low byte.
-    EM_ASM({ if (Module.rfEnded) Module.rfEnded($0); }, status & 0xFF);
-    return status;
+    // The shell, and once it has ended (and the page has said so, with its
+    // status as DOS reports it: the low byte), the shell again when asked.
+    for (;;) {
+        std::string name = web::kPrograms[0].file;
+        char* argv[] = {&name[0], nullptr};
+        int status = pc_start(web::kPrograms[0].entry, 1, argv);
+        web::wait_for_start_again(status & 0xFF);
+    }
 }

@@ -39,7 +39,9 @@ int16_t pc_can_ask(void) { return 1; }
 int pc_start(int (*entry)(int argc, char** argv), int argc, char** argv) {
     start_machine();
     std::vector<std::string> args(argv, argv + argc);
+    g_frontend->program_running(true);
     int status = web::run_to_end(entry, args);
     g_frontend->present_now();
+    g_frontend->program_running(false);
     return status;
 }

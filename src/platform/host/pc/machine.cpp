@@ -231,7 +231,9 @@ void vid_fill(uint16_t offset, uint16_t cell, uint16_t count) {
 
 uint8_t port_in(uint16_t port) {
     if (port != GAME_PORT) return 0xFF;
-    return machine().port.read();
+    host::Machine& m = machine();
+    if (m.frontend) m.frontend->on_port_in(port);
+    return m.port.read();
 }
 
 void port_out(uint16_t port, uint8_t value) {

@@ -43,6 +43,9 @@ public:
     }
     virtual void on_cursor_to(int16_t column, int16_t row) { (void)column, (void)row; }
     virtual void on_port_out(uint16_t port, uint8_t value) { (void)port, (void)value; }
+    // Before a port is read: a front end that sets the game port from the
+    // world only now and then brings it up to date.
+    virtual void on_port_in(uint16_t port) { (void)port; }
     virtual void on_irq(bool enabled) { (void)enabled; }
     virtual void on_mouse_call(const MouseRegs& in, const MouseRegs& out) { (void)in, (void)out; }
 };

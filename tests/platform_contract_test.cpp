@@ -42,8 +42,7 @@ TEST_P(PlatformContract, HoldsOnTheEmulatedPc) {
     const ContractCase& c = contract_cases[GetParam()];
     host::ScriptedMachine sm;
     std::filesystem::create_directories(sm.host_path("CT/SUB"));
-    sm.now(host::act::key(KEY_ESC));
-    sm.now(host::act::key(KEY_UP));
+    for (uint16_t key : {uint16_t{0}, uint16_t{KEY_ESC}, uint16_t{0}, uint16_t{KEY_UP}}) sm.now(host::act::key(key));
     sm.program("RF.EXE", [](const std::vector<std::string>&) { return 7; });
     const ContractPlace place = {"CT\\", cursor_now};
     char why[200] = "";

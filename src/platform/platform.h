@@ -27,8 +27,10 @@
 // byte and the character in the low byte; a character of 0 marks an extended
 // key.
 
-// The waiting key's code, left in the buffer; 0 when no key is waiting (so a
-// waiting key whose code is 0 reads as none).
+// The waiting key's code, left in the buffer; 0 when no key is waiting.  A
+// waiting key whose code is 0 (Ctrl+Break, Alt with keypad 0) is taken out
+// of the buffer and the next one looked at, so that it cannot stand in front
+// of the keys typed after it.
 uint16_t kbd_ready(void);
 // Waits for the next key and removes it; 0xFFFF (-1) for a key whose code is 0.
 uint16_t kbd_read(void);

@@ -14,7 +14,10 @@ int16_t line_input(int16_t x, int16_t y, int16_t max, char* text) {
     scr_puts(x, y, 256, text);
     cursor_to(static_cast<int16_t>(x + i + 1), static_cast<int16_t>(y + 1));
     for (;;) {
-        uint8_t c = static_cast<uint8_t>(kbd_read() & 0xFF);
+        uint16_t key = kbd_read();
+        // -1 is a key whose code is 0 (Ctrl+Break), no character.
+        if (key == 0xFFFF) continue;
+        uint8_t c = static_cast<uint8_t>(key & 0xFF);
         if (c == 0) continue;  // arrows, function keys, Alt combinations
         if (c == CHAR_ENTER) {
             text[i] = '\0';

@@ -308,7 +308,7 @@ def case_selftest(m, a):
     m.copy("SELFTEST.COM", "STUFFKEY.COM", STAND_IN)
     drive_d = os.path.join(m.dir, "DRIVED")
     os.makedirs(drive_d, exist_ok=True)
-    m.run("none", ['mount d "%s" > NUL' % drive_d, "STUFFKEY 011B 4800", "SELFTEST one  two"], seconds=25)
+    m.run("none", ['mount d "%s" > NUL' % drive_d, "STUFFKEY 0000 011B 0000 4800", "SELFTEST one  two"], seconds=25)
     report = m.read("SELFTEST.TXT").decode("ascii", "replace")
     print(report)
     expect("FAIL" not in report, "the self-test failed")
@@ -497,6 +497,25 @@ def case_shell_many_round_trips(m, a):
     menu.expect_text(28, 10, " Joystick test ")
     expect(menu_selected(menu) == 1, "the menu is not on the test\n" + menu.dump())
     expect(started == 1 and status == 0, "RF.EXE ended with %d, not 0" % status)
+
+
+def case_zero_key(m, a):
+    """A key whose code is 0000 (Ctrl+Break's) typed before a key: the test
+    ends on the key behind it, the shell's menu moves and chooses, the setup
+    quits.  A 0000 that stayed in the buffer would hang each of them."""
+    m.copy("JOYTEST.EXE", "JOYSETUP.EXE", "TICKRUN.COM", STAND_IN, ("RF.EXE", "SHELL.COM"))
+    m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
+    m.run("2axis", ["TICKRUN ZT.BIN K15=0000 K17=011B - JOYTEST.EXE " + a.token,
+                    "TICKRUN ZM.BIN K15=0000 K17=5000 S20 K22=5000 K24=1C0D - SHELL.COM",
+                    "TICKRUN ZS.BIN K15=0000 K17=011B - JOYSETUP.EXE"], seconds=20)
+    started, status, _ = m.tickrun("ZT.BIN")
+    expect_shell_restarted(m, a.token, status)
+    expect(m.read("RFKEY.BIN") == b"\0\0", "a key was left in the buffer after the test")
+    started, status, (menu,) = m.tickrun("ZM.BIN")
+    expect(menu_selected(menu) == 2, "Down after the 0000 did not move the menu to the setup\n" + menu.dump())
+    expect(started == 1 and status == 0, "the shell ended with %d, not 0 (Quit)" % status)
+    started, status, _ = m.tickrun("ZS.BIN")
+    expect(started == 1 and status == 1, "the setup ended with %d, not 1 (quit without saving)" % status)
 
 
 def case_setup_default_speed(m, a):

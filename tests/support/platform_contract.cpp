@@ -430,6 +430,7 @@ int two_searches_go_on_apart(const ContractPlace* p, char* why, int size) {
 // ---------------------------------------------------------------------------
 // Keyboard, cursor, text buffer, ports, mouse, programs
 
+// The keys whose code is 0 in front of each are taken out by kbd_ready.
 int keys_wait_until_read(const ContractPlace*, char* why, int size) {
     uint16_t first = kbd_ready(), again = kbd_ready();
     uint16_t k1 = kbd_read(), between = kbd_ready(), k2 = kbd_read();
@@ -531,7 +532,7 @@ const ContractCase contract_cases[] = {
     {"search patterns match as DOS matches them", search_patterns},
     {"a search that ended stays ended", search_ends_and_stays_ended},
     {"two searches in two records go on apart", two_searches_go_on_apart},
-    {"keys wait until read, in order", keys_wait_until_read},
+    {"keys wait until read, in order, past keys whose code is 0", keys_wait_until_read},
     {"cursor_to off the screen is ignored", cursor_off_the_screen_is_ignored},
     {"text buffer store, load, copy and fill", text_buffer_store_load_copy_fill},
     {"no game port reads all ones", no_game_port_reads_all_ones},

@@ -5,7 +5,8 @@
 //
 // - `dir`, a DOS path ending in a backslash, names a directory that holds
 //   nothing but SUB, an empty directory; every case leaves it so;
-// - the keyboard holds KEY_ESC, then KEY_UP, and nothing else;
+// - the keyboard holds a key whose code is 0, KEY_ESC, another 0 and KEY_UP,
+//   and nothing else;
 // - a mouse driver is installed, and no game port answers;
 // - the current directory holds RF.EXE, a program that ends with status 7;
 // - `cursor` tells where the text cursor is.

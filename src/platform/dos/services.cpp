@@ -16,11 +16,20 @@ const uint16_t VIDEO_SEGMENT = 0xB800;
 // ---------------------------------------------------------------------------
 // Keyboard.
 
+// A key whose code is 0000 (what the BIOS stores for Ctrl+Break, and for Alt
+// with keypad 0) would read as "no key" and never be taken, and every key
+// typed after it would wait behind it for good: it is taken out and the
+// buffer looked at again.
 uint16_t kbd_ready(void) {
-    uint16_t ax = 0x0100;
-    uint8_t none;
-    __asm__ volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=qm"(none) : : "cc");
-    return none ? 0 : ax;
+    for (;;) {
+        uint16_t ax = 0x0100;
+        uint8_t none;
+        __asm__ volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=qm"(none) : : "cc");
+        if (none) return 0;
+        if (ax != 0) return ax;
+        ax = 0x0000;
+        __asm__ volatile("int $0x16" : "+a"(ax) : : "cc");
+    }
 }
 
 uint16_t kbd_read(void) {

@@ -3,7 +3,7 @@
 // "FAIL name: detail".  The platform's contract is the list of cases the
 // unit tests run on the emulated PC (tests/support/platform_contract.h);
 // the rest is what only DOS has.  Expects to be started as
-//     STUFFKEY 011B 4800
+//     STUFFKEY 0000 011B 0000 4800
 //     SELFTEST one  two
 // in a directory that also holds RF.EXE (the stand-in shell), with a mouse
 // driver, no game port, and a second folder mounted as D:.

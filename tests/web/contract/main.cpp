@@ -33,8 +33,7 @@ int run_contract(int, char**) {
     for (int i = 0; i < contract_case_count; ++i) {
         host::Machine& m = host::machine();
         m.keyboard.clear();
-        m.keyboard.push(KEY_ESC);
-        m.keyboard.push(KEY_UP);
+        for (uint16_t key : {uint16_t{0}, uint16_t{KEY_ESC}, uint16_t{0}, uint16_t{KEY_UP}}) m.keyboard.push(key);
         m.mouse = host::MouseDriver();
         char why[200] = "";
         bool ok = contract_cases[i].run(&place, why, sizeof why) == 1;

@@ -139,8 +139,12 @@ std::string own_program_dir() {
 using host::machine;
 
 uint16_t kbd_ready(void) {
+    host::Keyboard& keys = machine().keyboard;
     host::poll(host::Frontend::POLL_KEYBOARD);
-    return machine().keyboard.peek();
+    // As on DOS: a key whose code is 0 is taken out instead of reading as
+    // none and blocking the keys behind it.
+    while (!keys.empty() && keys.peek() == 0) keys.pop();
+    return keys.peek();
 }
 
 uint16_t kbd_read(void) {

@@ -34,6 +34,10 @@ std::vector<int16_t> fields_of_file(const std::string& bytes) {
     return fields(c);
 }
 
+// How long step 1 reads the stick at rest after it is answered, and a little
+// more: the stick must not move before that is over.
+const uint64_t kRest = SETUP_REST_READINGS * SETUP_PASS_MS + 100;
+
 // Screen rows of the window's inside.
 const int kTextRow = SETUP_WIN_Y + 2, kReadoutRow = SETUP_WIN_Y + 5, kPromptRow = SETUP_WIN_Y + 9;
 
@@ -53,13 +57,13 @@ struct Setup : ::testing::Test {
     void look(uint64_t ms) {
         at(ms, [this](host::Machine&) { seen.push_back(sm.text(SETUP_WIN_X + 1, kTextRow, 12)); });
     }
-    // Centre at (cx, cy) taken by Enter at 100 ms; the stick then visits the
-    // given corners, 100 ms each, and Enter ends the sweep.  Returns the
-    // time of that Enter.
+    // Centre at (cx, cy) taken by Enter at 100 ms; once the rest has been
+    // read the stick visits the given corners, 100 ms each, and Enter ends
+    // the sweep.  Returns the time of that Enter.
     uint64_t centre_and_sweep(int cx, int cy, std::vector<std::pair<int, int>> corners) {
         sm.now(act::stick(cx, cy));
         at(100, act::key(KEY_ENTER));
-        uint64_t t = 200;
+        uint64_t t = 100 + kRest;
         for (auto [x, y] : corners) at(t, act::stick(x, y)), t += 100;
         at(t, act::stick(cx, cy));
         at(t + 100, act::key(KEY_ENTER));
@@ -74,32 +78,65 @@ TEST(SetupCalibrate, ThresholdsLieHalfwayBetweenTheCentreAndEachEnd) {
     struct Case {
         int16_t cx, x_min, x_max, cy, y_min, y_max;
         std::vector<int16_t> want;
-        uint8_t small;
     };
     const Case cases[] = {
         // The default calibration's own numbers come back.
-        {250, 0, 500, 250, 0, 500, {0, 125, 250, 375, 500, 0, 125, 250, 375, 500}, 0},
-        // DOSBox at its default speed: a centre near 121, odd halves truncated.
-        {121, 3, 246, 119, 2, 244, {3, 62, 121, 183, 246, 2, 60, 119, 181, 244}, 0},
-        // Exactly the least range on every side is enough ...
-        {100, 80, 120, 100, 80, 120, {80, 90, 100, 110, 120, 80, 90, 100, 110, 120}, 0},
-        // ... one count less on any one side is not, and names that axis.
-        {100, 81, 120, 100, 80, 120, {81, 90, 100, 110, 120, 80, 90, 100, 110, 120}, SETUP_AXIS_X},
-        {100, 80, 119, 100, 80, 120, {80, 90, 100, 109, 119, 80, 90, 100, 110, 120}, SETUP_AXIS_X},
-        {100, 80, 120, 100, 81, 120, {80, 90, 100, 110, 120, 81, 90, 100, 110, 120}, SETUP_AXIS_Y},
-        {100, 80, 120, 100, 80, 119, {80, 90, 100, 110, 120, 80, 90, 100, 109, 119}, SETUP_AXIS_Y},
-        // A stick that never moved.
-        {300, 300, 300, 300, 300, 300, {300, 300, 300, 300, 300, 300, 300, 300, 300, 300},
-         SETUP_AXIS_X | SETUP_AXIS_Y},
+        {250, 0, 500, 250, 0, 500, {0, 125, 250, 375, 500, 0, 125, 250, 375, 500}},
+        // DOSBox at its default speed: odd halves truncated.
+        {79, 3, 160, 78, 2, 157, {3, 41, 79, 119, 160, 2, 40, 78, 117, 157}},
         // The largest counts the port gives.
-        {384, 0, 768, 700, 0, 768, {0, 192, 384, 576, 768, 0, 350, 700, 734, 768}, 0},
+        {384, 0, 768, 700, 0, 768, {0, 192, 384, 576, 768, 0, 350, 700, 734, 768}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.want));
         JoyCalibration cal;
-        EXPECT_EQ(setup_calibrate(&cal, c.cx, c.x_min, c.x_max, c.cy, c.y_min, c.y_max), c.small);
+        const int16_t centre[2] = {c.cx, c.cy}, spread[2] = {0, 0};
+        const int16_t lo[2] = {c.x_min, c.y_min}, hi[2] = {c.x_max, c.y_max};
+        EXPECT_EQ(setup_calibrate(&cal, centre, spread, lo, hi), 0);
         EXPECT_EQ(fields(cal), c.want);
     }
+}
+
+// The range each end of an axis must reach scales with the counts: a quarter
+// of the centre (at least 3) and three times the rest's spread; an end at the
+// count's limit is as far as the port can tell.  One axis at a time, the
+// other given a range that passes.
+TEST(SetupCalibrate, EachEndMustReachAQuarterOfTheCentreAndThreeTimesTheRestSpread) {
+    struct Case {
+        const char* name;
+        int16_t centre, spread, lo, hi;
+        bool enough;
+    };
+    const Case cases[] = {
+        {"a quarter of the centre, exactly", 100, 0, 75, 125, true},
+        {"one short of it below", 100, 0, 76, 125, false},
+        {"one short of it above", 100, 0, 75, 124, false},
+        {"three times the spread when that is more", 100, 10, 70, 130, true},
+        {"one short of three times the spread", 100, 10, 70, 129, false},
+        {"a slow machine: at least 3 counts", 6, 0, 3, 9, true},
+        {"a slow machine, 2 counts short of the centre", 6, 0, 4, 9, false},
+        {"a slow machine's still stick", 6, 1, 5, 6, false},
+        {"an end at 0 is as low as it goes", 6, 3, 0, 15, true},
+        {"a fast machine: the top end at the limit of the count", 648, 60, 0, 768, true},
+        {"a fast machine one short of the limit", 648, 60, 0, 767, false},
+        {"a fast machine's still stick, jitter upwards only", 648, 114, 624, 738, false},
+        {"a still stick whose jitter touches the limit", 648, 144, 624, 768, false},
+        {"an axis with nothing plugged in", 768, 0, 768, 768, false},
+    };
+    for (const Case& c : cases) {
+        for (int axis = 0; axis < 2; ++axis) {
+            SCOPED_TRACE(std::string(c.name) + (axis ? " (Y)" : " (X)"));
+            JoyCalibration cal;
+            int16_t centre[2] = {250, 250}, spread[2] = {0, 0}, lo[2] = {0, 0}, hi[2] = {500, 500};
+            centre[axis] = c.centre, spread[axis] = c.spread, lo[axis] = c.lo, hi[axis] = c.hi;
+            uint8_t want = c.enough ? 0 : axis == 0 ? SETUP_AXIS_X : SETUP_AXIS_Y;
+            EXPECT_EQ(setup_calibrate(&cal, centre, spread, lo, hi), want);
+        }
+    }
+    JoyCalibration cal;
+    const int16_t centre[2] = {300, 300}, spread[2] = {0, 0};
+    EXPECT_EQ(setup_calibrate(&cal, centre, spread, centre, centre), SETUP_AXIS_X | SETUP_AXIS_Y)
+        << "a stick that never moved is refused on both axes";
 }
 
 TEST_F(Setup, ThreeStepsWithEnterAndYesSaveTheMeasuredCalibrationWithZerosInANewFile) {
@@ -170,11 +207,11 @@ TEST_F(Setup, ButtonOneAnswersTheStepsOnceLetGoAndTheOtherSettingsAreKept) {
     at(100, act::stick(250, 260, 0));
     at(200, act::stick(250, 260, 1));  // centre taken once this is let go
     at(250, act::stick(250, 260, 0));
-    at(350, act::stick(0, 0));
-    at(450, act::stick(500, 520));
-    at(550, act::stick(250, 260, 1));
-    at(600, act::stick(250, 260, 0));
-    at(800, act::type("Y"));
+    at(250 + kRest, act::stick(0, 0));
+    at(350 + kRest, act::stick(500, 520));
+    at(450 + kRest, act::stick(250, 260, 1));
+    at(500 + kRest, act::stick(250, 260, 0));
+    at(700 + kRest, act::type("Y"));
     EXPECT_EQ(run(), SETUP_SAVED);
     std::string bytes;
     ASSERT_TRUE(sm.read_file("RUNEFORG.OPT", bytes));
@@ -204,7 +241,7 @@ TEST_F(Setup, EscAtAnyStepOrNoAtTheCheckQuitsAndWritesNothing) {
         fresh.write_file("runeforg.opt", old);
         fresh.now(act::stick(250, 250));
         uint64_t t = 100;
-        if (c.steps_done >= 1) fresh.at_ms(t, act::key(KEY_ENTER)), t += 100;
+        if (c.steps_done >= 1) fresh.at_ms(t, act::key(KEY_ENTER)), t += kRest;
         if (c.steps_done >= 2) {
             fresh.at_ms(t, act::stick(0, 0));
             fresh.at_ms(t + 100, act::stick(500, 500));
@@ -292,6 +329,39 @@ TEST_F(Setup, ARangeTooSmallOnAnAxisIsRefusedByNameAndTheSweepRepeated) {
     EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{0, 125, 250, 375, 500, 0, 125, 250, 375, 500}));
 }
 
+TEST_F(Setup, AStickThatJittersAtRestMustGoFurther) {
+    // X wavers by 40 counts while step 1 reads the rest, Y stays still: X
+    // must then reach 3 x 40 from the centre, Y only a quarter of 250.
+    sm.now(act::stick(250, 250));
+    at(100, act::key(KEY_ENTER));
+    for (uint64_t t = 110; t < 100 + kRest; t += 25) at(t, act::stick(t / 25 % 2 ? 230 : 270, 250));
+    uint64_t t = 100 + kRest;
+    std::string need, refusal;
+    at(t, act::stick(250, 250));
+    at(t + 50, [&](host::Machine&) { need = sm.text(SETUP_WIN_X + 15, kReadoutRow + 2, 41); });
+    at(t + 100, act::stick(150, 150));
+    at(t + 200, act::stick(350, 350));
+    at(t + 300, act::stick(250, 250));
+    at(t + 400, act::key(KEY_ENTER));
+    at(t + 500, [&](host::Machine&) { refusal = sm.text(0, 8, 80); });
+    at(t + 550, act::type("t"));
+    at(t + 600, act::stick(100, 150));
+    at(t + 700, act::stick(400, 350));
+    at(t + 800, act::stick(250, 250));
+    at(t + 900, act::key(KEY_ENTER));
+    at(t + 1100, act::type("y"));
+    EXPECT_EQ(run(), SETUP_SAVED);
+    EXPECT_EQ(need, "each end X 120, Y 62 or more from centre ");
+    EXPECT_NE(refusal.find("The X range (left and right) is too small"), std::string::npos) << refusal;
+    std::string bytes;
+    ASSERT_TRUE(sm.read_file("runeforg.opt", bytes));
+    std::vector<int16_t> f = fields_of_file(bytes);
+    EXPECT_EQ(f[0], 100);
+    EXPECT_EQ(f[4], 400);
+    EXPECT_TRUE(f[2] > 230 && f[2] < 270) << "the centre is the mean of the readings at rest, not " << f[2];
+    EXPECT_EQ((std::vector<int16_t>(f.begin() + 5, f.end())), (std::vector<int16_t>{150, 200, 250, 300, 350}));
+}
+
 TEST_F(Setup, EscAnswersTheRefusalAndQuits) {
     uint64_t t = centre_and_sweep(250, 250, {});
     at(t + 100, act::key(KEY_ESC));
@@ -310,18 +380,18 @@ TEST_F(Setup, AFailedSaveSaysSoKeepsTheOldFileAndCanBeRetried) {
         fresh.pc().files.faults.write_budget = 100;  // the disk fills up during the write
         fresh.now(act::stick(250, 250));
         fresh.at_ms(100, act::key(KEY_ENTER));
-        fresh.at_ms(200, act::stick(0, 0));
-        fresh.at_ms(300, act::stick(500, 500));
-        fresh.at_ms(400, act::stick(250, 250));
-        fresh.at_ms(500, act::key(KEY_ENTER));
-        fresh.at_ms(700, act::type("y"));
+        fresh.at_ms(100 + kRest, act::stick(0, 0));
+        fresh.at_ms(200 + kRest, act::stick(500, 500));
+        fresh.at_ms(300 + kRest, act::stick(250, 250));
+        fresh.at_ms(400 + kRest, act::key(KEY_ENTER));
+        fresh.at_ms(600 + kRest, act::type("y"));
         std::string message, file_meanwhile;
-        fresh.at_ms(800, [&](host::Machine& m) {
+        fresh.at_ms(700 + kRest, [&](host::Machine& m) {
             message = fresh.text(0, 8, 80);
             fresh.read_file("runeforg.opt", file_meanwhile);
             if (retry_works) m.files.faults.write_budget = -1;
         });
-        fresh.at_ms(900, act::type(retry_works ? "r" : "e"));
+        fresh.at_ms(800 + kRest, act::type(retry_works ? "r" : "e"));
         int status = fresh.run_app(setup_main, {"joysetup.exe"}).status;
         EXPECT_NE(message.find("Unable to save RUNEFORG.OPT!"), std::string::npos) << message;
         EXPECT_EQ(file_meanwhile, old);
@@ -396,14 +466,14 @@ TEST_F(Setup, TheSaveKeepsWhatTheFileHoldsWhenItSaves) {
         fresh.now(act::stick(250, 250));
         fresh.at_ms(100, act::key(KEY_ENTER));
         fresh.at_ms(150, [&](host::Machine&) { c.meanwhile(fresh); });
-        fresh.at_ms(200, act::stick(0, 0));
-        fresh.at_ms(300, act::stick(500, 500));
-        fresh.at_ms(400, act::stick(250, 250));
-        fresh.at_ms(500, act::key(KEY_ENTER));
-        fresh.at_ms(700, act::type("y"));
+        fresh.at_ms(100 + kRest, act::stick(0, 0));
+        fresh.at_ms(200 + kRest, act::stick(500, 500));
+        fresh.at_ms(300 + kRest, act::stick(250, 250));
+        fresh.at_ms(400 + kRest, act::key(KEY_ENTER));
+        fresh.at_ms(600 + kRest, act::type("y"));
         std::string message;
-        fresh.at_ms(800, [&](host::Machine&) { message = fresh.text(0, 8, 80); });
-        fresh.at_ms(900, act::key(KEY_ENTER));
+        fresh.at_ms(700 + kRest, [&](host::Machine&) { message = fresh.text(0, 8, 80); });
+        fresh.at_ms(800 + kRest, act::key(KEY_ENTER));
         EXPECT_EQ(fresh.run_app(setup_main, {"joysetup.exe"}).status, c.status);
         EXPECT_FALSE(fresh.exists("runeforg.$$$"));
         if (c.message != nullptr) {

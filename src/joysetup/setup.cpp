@@ -1,11 +1,12 @@
 // The joystick setup utility: three steps in one window.
 //
-// 1. The stick is centred and button 1 or Enter takes the centre reading,
-//    once the buttons have been let go.
+// 1. The stick is centred and button 1 or Enter starts the measurement of
+//    its rest, once the buttons have been let go: half a second of readings
+//    gives the centre and the spread of the counts.
 // 2. The stick goes round its whole range while the counts follow it; the
 //    lowest and highest count of each axis are kept, and button 1 or Enter
-//    ends the step.  A range too small to classify is refused and the step
-//    is repeated.
+//    ends the step.  A range that does not reach far enough from the centre
+//    on every side (joysetup.h) is refused and the step is repeated.
 // 3. The directions are shown live with the new calibration, and (Y)es saves
 //    it, (N)o quits without saving.
 // Esc quits at any step; nothing is written unless the person says yes.
@@ -33,28 +34,35 @@ enum { SETUP_READOUT_COL = 3 };
 // What ended a step.
 enum { SETUP_GO = 1, SETUP_ESC = 2 };
 
-// Time between two readings while a step follows the stick.
-enum { SETUP_PASS_MS = 25 };
-
 static const char* const setup_direction_names[9] = {
     "centre", "up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left",
 };
 
-uint8_t setup_calibrate(JoyCalibration* cal, int16_t cx, int16_t x_min, int16_t x_max, int16_t cy, int16_t y_min,
-                        int16_t y_max) {
-    cal->x_min = x_min;
-    cal->x_low = static_cast<int16_t>(x_min + (cx - x_min) / 2);
-    cal->x_centre = cx;
-    cal->x_high = static_cast<int16_t>(cx + (x_max - cx) / 2);
-    cal->x_max = x_max;
-    cal->y_min = y_min;
-    cal->y_low = static_cast<int16_t>(y_min + (cy - y_min) / 2);
-    cal->y_centre = cy;
-    cal->y_high = static_cast<int16_t>(cy + (y_max - cy) / 2);
-    cal->y_max = y_max;
+int16_t setup_need(int16_t centre, int16_t spread) {
+    int16_t need = static_cast<int16_t>(centre / 4);
+    if (need < SETUP_MIN_REACH) need = SETUP_MIN_REACH;
+    if (spread * 3 > need) need = static_cast<int16_t>(spread * 3);
+    return need;
+}
+
+uint8_t setup_calibrate(JoyCalibration* cal, const int16_t centre[2], const int16_t spread[2], const int16_t lo[2],
+                        const int16_t hi[2]) {
+    int16_t fields[10];  // the calibration's layout: five an axis, X first
     uint8_t small = 0;
-    if (cx - x_min < SETUP_MIN_RANGE || x_max - cx < SETUP_MIN_RANGE) small |= SETUP_AXIS_X;
-    if (cy - y_min < SETUP_MIN_RANGE || y_max - cy < SETUP_MIN_RANGE) small |= SETUP_AXIS_Y;
+    for (int i = 0; i < 2; ++i) {
+        int16_t* f = fields + 5 * i;
+        int16_t c = centre[i];
+        f[0] = lo[i];
+        f[1] = static_cast<int16_t>(lo[i] + (c - lo[i]) / 2);
+        f[2] = c;
+        f[3] = static_cast<int16_t>(c + (hi[i] - c) / 2);
+        f[4] = hi[i];
+        int16_t need = setup_need(c, spread[i]);
+        bool low_end = c - lo[i] >= need || lo[i] <= 0;
+        bool high_end = hi[i] - c >= need || hi[i] >= JOY_MAX_POLLS;
+        if (!low_end || !high_end) small |= i == 0 ? SETUP_AXIS_X : SETUP_AXIS_Y;
+    }
+    memcpy(cal, fields, sizeof fields);
     return small;
 }
 
@@ -97,9 +105,9 @@ static int16_t setup_key(void) {
 
 // Follows the stick until button 1 or Enter (SETUP_GO) or Esc.  With
 // `range` the lowest and highest counts of each axis are kept in lo and hi,
-// which come in holding the centre.  A button held when the step starts
-// answers nothing until it has been let go.
-static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2]) {
+// which come in holding the centre.  `third` is the readout's third line.  A
+// button held when the step starts answers nothing until it has been let go.
+static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2], const char* third) {
     joy_wait_release();
     int16_t shown[2] = {-2, -2}, shown_lo[2] = {-2, -2}, shown_hi[2] = {-2, -2};
     for (;;) {
@@ -124,7 +132,7 @@ static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2]) {
                 shown_lo[i] = lo[i];
                 shown_hi[i] = hi[i];
             }
-            setup_readout(JOY_NO_PORT, t[0], t[1], "");
+            setup_readout(JOY_NO_PORT, t[0], t[1], third);
         }
         int16_t key = setup_key();
         if (key != 0) {
@@ -139,30 +147,56 @@ static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2]) {
     }
 }
 
-// Step 1: the centre reading, taken once the buttons are let go.  A port
+// The stick at rest, read SETUP_REST_READINGS times: the mean of each axis
+// into centre, its highest less its lowest into spread.  False when the port
+// stopped answering meanwhile.
+static bool setup_rest(int16_t centre[2], int16_t spread[2]) {
+    int32_t sum[2] = {0, 0};
+    int16_t lo[2] = {0, 0}, hi[2] = {0, 0};
+    for (int16_t n = 0; n < SETUP_REST_READINGS; ++n) {
+        int16_t now[2], buttons;
+        joy_read(&now[0], &now[1], &buttons);
+        if (now[0] == -1 || now[1] == -1) return false;
+        for (int i = 0; i < 2; ++i) {
+            sum[i] += now[i];
+            if (n == 0 || now[i] < lo[i]) lo[i] = now[i];
+            if (n == 0 || now[i] > hi[i]) hi[i] = now[i];
+        }
+        delay_ms(SETUP_PASS_MS);
+    }
+    for (int i = 0; i < 2; ++i) {
+        centre[i] = static_cast<int16_t>((sum[i] + SETUP_REST_READINGS / 2) / SETUP_REST_READINGS);
+        spread[i] = static_cast<int16_t>(hi[i] - lo[i]);
+    }
+    return true;
+}
+
+// Step 1: the stick at rest, measured once the buttons are let go.  A port
 // that stopped answering gives no centre, and the step is asked again.
-static int16_t setup_centre(int16_t centre[2]) {
+static int16_t setup_centre(int16_t centre[2], int16_t spread[2]) {
     for (;;) {
         setup_texts("Step 1 of 3: centre the stick,", "then press button 1 or Enter.", "Esc quits without saving.");
         int16_t lo[2] = {0, 0}, hi[2] = {0, 0};  // not kept in this step
-        if (setup_follow(false, lo, hi) == SETUP_ESC) return SETUP_ESC;
-        int16_t buttons;
-        joy_read(&centre[0], &centre[1], &buttons);
-        if (centre[0] != -1 && centre[1] != -1) return SETUP_GO;
+        if (setup_follow(false, lo, hi, "") == SETUP_ESC) return SETUP_ESC;
+        setup_line(SETUP_ROW_PROMPT, 14, "Measuring the centre: leave the stick where it is.");
+        if (setup_rest(centre, spread)) return SETUP_GO;
         if (static_cast<uint8_t>(msg_box("The game port did not answer: no centre was taken.", "(T)ry again")) == CHAR_ESC) {
             return SETUP_ESC;
         }
     }
 }
 
-// Step 2: the range, until it is large enough on both axes.
-static int16_t setup_range(const int16_t centre[2], JoyCalibration* cal) {
+// Step 2: the range, until it reaches far enough on both axes.
+static int16_t setup_range(const int16_t centre[2], const int16_t spread[2], JoyCalibration* cal) {
+    char need[48];
+    snprintf(need, sizeof need, "each end X %d, Y %d or more from centre", setup_need(centre[0], spread[0]),
+             setup_need(centre[1], spread[1]));
     for (;;) {
         setup_texts("Step 2 of 3: move the stick round its whole range,", "then press button 1 or Enter.",
                     "Esc quits without saving.");
         int16_t lo[2] = {centre[0], centre[1]}, hi[2] = {centre[0], centre[1]};
-        if (setup_follow(true, lo, hi) == SETUP_ESC) return SETUP_ESC;
-        uint8_t small = setup_calibrate(cal, centre[0], lo[0], hi[0], centre[1], lo[1], hi[1]);
+        if (setup_follow(true, lo, hi, need) == SETUP_ESC) return SETUP_ESC;
+        uint8_t small = setup_calibrate(cal, centre, spread, lo, hi);
         if (small == 0) return SETUP_GO;
         const char* what = small == SETUP_AXIS_X   ? "The X range (left and right) is too small to classify!"
                            : small == SETUP_AXIS_Y ? "The Y range (up and down) is too small to classify!"
@@ -238,10 +272,10 @@ static void setup_unreadable(void) {
 }
 
 static int setup_run(void) {
-    int16_t centre[2];
+    int16_t centre[2], spread[2];
     JoyCalibration cal;
-    if (setup_centre(centre) == SETUP_ESC) return SETUP_QUIT;
-    if (setup_range(centre, &cal) == SETUP_ESC) return SETUP_QUIT;
+    if (setup_centre(centre, spread) == SETUP_ESC) return SETUP_QUIT;
+    if (setup_range(centre, spread, &cal) == SETUP_ESC) return SETUP_QUIT;
     if (setup_check(&cal) == SETUP_ESC) return SETUP_QUIT;
     for (;;) {
         // The rest of the record belongs to the suite's other programs, which

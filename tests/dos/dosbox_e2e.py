@@ -16,6 +16,8 @@ binds keys to the stick's axes and first button).
 Exit status: 0 passed, 1 failed, 77 skipped (DOSBox, Xvfb or xdotool missing).
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import signal
 import shutil
@@ -87,6 +89,169 @@ class Screen:
         return any(want in self.text(0, r, 80) for r in range(25))
 
 
+class XImage(ctypes.Structure):
+    """The head of Xlib's XImage, as far as the pixels."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class WindowScreen:
+    """What DOSBox's window shows, read back from the X server: which cells
+    of the 80x25 text screen hold text of a colour, so that a run in a window
+    can wait for a program to come so far instead of sleeping."""
+
+    def __init__(self, display, window):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        # An X error (the window resized while it is read) is not fatal here.
+        self.on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        self.x11.XSetErrorHandler(ctypes.cast(self.on_error, ctypes.c_void_p))
+        self.display = self.x11.XOpenDisplay(display.encode())
+        expect(self.display, "cannot open the display %s" % display)
+        self.window = int(window)
+
+    def grab(self):
+        """The window's pixels as (width, height, bytes_per_line, data), 32-bit BGRX; None when unreadable."""
+        self.x11.XSync(self.display, 0)
+        width, height = 640, 400
+        for w, h in ((720, 400), (640, 400)):
+            image = self.x11.XGetImage(self.display, self.window, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+            if image:
+                width, height = w, h
+                break
+        else:
+            return None
+        img = image.contents
+        if img.bits_per_pixel != 32:
+            self.x11.XFree(img.data)
+            self.x11.XFree(image)
+            return None
+        data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+        result = (width, height, img.bytes_per_line, data)
+        self.x11.XFree(img.data)
+        self.x11.XFree(image)
+        return result
+
+    def shows(self, cells):
+        """Whether every (column, row, colour) holds a pixel of that colour
+        ('yellow', 'cyan', 'red': the message box's), and none of it for
+        'no <colour>'."""
+        grabbed = self.grab()
+        if grabbed is None:
+            return False
+        width, height, stride, data = grabbed
+        cw, ch = width // 80, height // 25
+        tests = {
+            "yellow": lambda r, g, b: r > 200 and g > 200 and b < 128,
+            "cyan": lambda r, g, b: r < 128 and g > 200 and b > 200,
+            "red": lambda r, g, b: r > 128 and g < 64 and b < 64,
+        }
+        for column, row, colour in cells:
+            if colour.startswith("no "):
+                if self.has(data, stride, cw, ch, column, row, tests[colour[3:]]):
+                    return False
+            elif not self.has(data, stride, cw, ch, column, row, tests[colour]):
+                return False
+        return True
+
+    @staticmethod
+    def has(data, stride, cw, ch, column, row, test):
+        """Whether a pixel of the cell passes the colour test."""
+        for y in range(row * ch, row * ch + ch):
+            at = y * stride + column * cw * 4
+            for x in range(cw):
+                b, g, r = data[at + 4 * x], data[at + 4 * x + 1], data[at + 4 * x + 2]
+                if test(r, g, b):
+                    return True
+        return False
+
+    def wait(self, cells, dosbox, what, seconds=20, gone=False):
+        """Waits until the cells show (with `gone`, no longer show) their colours."""
+        deadline = time.time() + seconds
+        while dosbox.poll() is None and time.time() < deadline:
+            if self.shows(cells) != gone:
+                return
+            time.sleep(0.1)
+        raise Failure("the window never %s %s" % ("stopped showing" if gone else "showed", what))
+
+    def first(self, states, dosbox, seconds=20):
+        """The first of several named sets of cells that the window shows."""
+        deadline = time.time() + seconds
+        while dosbox.poll() is None and time.time() < deadline:
+            for name, cells in states.items():
+                if self.shows(cells):
+                    return name
+            time.sleep(0.1)
+        raise Failure("the window showed none of %s" % ", ".join(states))
+
+
+# What the setup's window shows at each point, as cells of a colour: step 2's
+# text (shown once the rest has been measured) is longer than step 1's, and
+# step 3's longer still; the refusal is a red box.
+SETUP_STEP2 = [(55, 8, "yellow"), (65, 8, "no yellow")]
+SETUP_STEP3 = [(65, 8, "yellow")]
+SETUP_REFUSED = [(40, 9, "red"), (30, 8, "red")]
+
+
+def press(xdotool, window, key):
+    xdotool("keydown", "--window", window, key)
+    time.sleep(0.15)
+    xdotool("keyup", "--window", window, key)
+
+
+def drive_setup(m, xdotool, window, dosbox, seconds=30, first_enter=True):
+    """Takes JOYSETUP.EXE, started once SETUP.TXT is there, through its
+    steps with DOSBox's stick: Enter with the stick at rest (unless the run
+    types it itself, `first_enter` false); Enter again
+    without touching it, which must be refused; Enter on the refusal, a
+    sweep to two opposite corners and Enter, which must be taken; y until
+    RUNEFORG.OPT is written."""
+    screen = WindowScreen(m.display, window)
+    m.wait_for_file(dosbox, "SETUP.TXT", "the autoexec did not reach the setup", seconds=seconds)
+    if first_enter:
+        press(xdotool, window, "Return")  # step 1, the stick at rest; kept in the buffer until asked
+    screen.wait(SETUP_STEP2, dosbox, "step 2 after the rest was measured", seconds)
+    time.sleep(0.5)
+    press(xdotool, window, "Return")  # a stick never touched
+    screen.wait(SETUP_REFUSED, dosbox, "the refusal of a stick that was never touched", seconds)
+    press(xdotool, window, "Return")  # try again
+    screen.wait(SETUP_REFUSED, dosbox, "the refusal closed", seconds, gone=True)
+    screen.wait(SETUP_STEP2, dosbox, "step 2 again", seconds)
+    for keys in (("Left", "Up"), ("Right", "Down")):
+        xdotool("keydown", "--window", window, *keys)
+        time.sleep(1.5)
+        xdotool("keyup", "--window", window, *keys)
+        time.sleep(0.5)
+    press(xdotool, window, "Return")
+    got = screen.first({"step 3": SETUP_STEP3, "a refusal": SETUP_REFUSED}, dosbox, seconds)
+    expect(got == "step 3", "the setup refused a sweep to both corners")
+    deadline = time.time() + seconds
+    while not m.exists("RUNEFORG.OPT") and dosbox.poll() is None and time.time() < deadline:
+        press(xdotool, window, "y")
+        time.sleep(1)
+
+
+def saved_calibration(m):
+    opt = m.read("RUNEFORG.OPT")
+    expect(len(opt) == 492, "RUNEFORG.OPT holds %d bytes" % len(opt))
+    expect(opt[20:] == bytes(472), "the rest of a new RUNEFORG.OPT is not zeros")
+    cal = struct.unpack("<10h", opt[:20])
+    for axis in (0, 5):
+        lo, low, centre, high, hi = cal[axis:axis + 5]
+        expect(lo < centre < hi, "axis range %s" % (cal[axis:axis + 5],))
+        expect(low == lo + (centre - lo) // 2 and high == centre + (hi - centre) // 2, "thresholds %s" % (cal,))
+    return cal
+
+
 class Machine:
     def __init__(self, args, case):
         self.args = args
@@ -128,9 +293,9 @@ class Machine:
                 "-conf", os.path.join(CONF, "joystick-%s.conf" % joystick),
                 "-conf", conf]
 
-    def run(self, joystick, commands, seconds=15):
+    def run(self, joystick, commands, seconds=15, extra=""):
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-        done = subprocess.run(self.command(joystick, commands, seconds), env=env, cwd=self.dir,
+        done = subprocess.run(self.command(joystick, commands, seconds, extra), env=env, cwd=self.dir,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         with open(os.path.join(self.dir, "dosbox.log"), "wb") as f:
             f.write(done.stdout)
@@ -157,6 +322,7 @@ class Machine:
                 number += chunk
             os.close(read_end)
             display = ":" + number.decode().strip()
+            self.display = display
             # x11 and nothing else: when the display cannot be had, SDL would
             # otherwise fall back to drawing in the terminal, and no window comes.
             env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="x11")
@@ -526,35 +692,14 @@ def case_setup_default_speed(m, a):
     extra = "[sdl]\nmapperfile=%s\n[cpu]\ncore=auto\ncycles=%s\n" % (
         os.path.join(CONF, "mapper-stick.txt"), a.cycles)
 
-    def press(xdotool, window, key):
-        xdotool("keydown", "--window", window, key)
-        time.sleep(0.15)
-        xdotool("keyup", "--window", window, key)
-
     def set_up(xdotool, window, dosbox):
-        m.wait_for_file(dosbox, "SETUP.TXT", "the autoexec did not reach the setup", seconds=20)
-        time.sleep(2)
-        press(xdotool, window, "Return")  # step 1: the centre
-        time.sleep(1)
-        # Step 2: each corner in turn, held for a second.
-        for keys in (("Left", "Up"), ("Right", "Down")):
-            xdotool("keydown", "--window", window, *keys)
-            time.sleep(1)
-            xdotool("keyup", "--window", window, *keys)
-            time.sleep(0.5)
-        press(xdotool, window, "Return")
-        # Step 3: yes, until the file is there (the setup drops a y that
-        # comes while it is still in step 2).
-        deadline = time.time() + 10
-        while not m.exists("RUNEFORG.OPT") and dosbox.poll() is None and time.time() < deadline:
-            time.sleep(1)
-            if not m.exists("RUNEFORG.OPT"):
-                press(xdotool, window, "y")
+        drive_setup(m, xdotool, window, dosbox, first_enter=False)
 
+    # Step 1 is answered by the run itself, once its screen has been copied.
     m.run_windowed("2axis", [
         "TICKRUN BEFORE.BIN S20 K25=1C0D S45 K50=011B - JOYTEST.EXE " + a.token,
         "echo setup> SETUP.TXT",
-        "TICKRUN SETUP.BIN S15 - JOYSETUP.EXE",
+        "TICKRUN SETUP.BIN S15 K20=1C0D - JOYSETUP.EXE",
         "TICKRUN AFTER.BIN S20 K25=011B - JOYTEST.EXE " + a.token,
     ], set_up, seconds=40, extra=extra)
 
@@ -577,15 +722,8 @@ def case_setup_default_speed(m, a):
     step1.expect_text(10, 8, " Step 1 of 3: centre the stick,".ljust(60), 0x1E)
     step1.expect_text(10, 15, " Esc quits without saving.".ljust(60), 0x1E)
     step1.expect_text(9, 5, b"\xC9" + b"\xCD" * 60 + b"\xBB", 0x1E)
-    opt = m.read("RUNEFORG.OPT")
-    expect(len(opt) == 492, "RUNEFORG.OPT holds %d bytes" % len(opt))
-    cal = struct.unpack("<10h", opt[:20])
+    cal = saved_calibration(m)
     print("calibration: X %s, Y %s" % (cal[:5], cal[5:]))
-    expect(opt[20:] == bytes(472), "the rest of a new RUNEFORG.OPT is not zeros")
-    for axis in (0, 5):
-        lo, low, centre, high, hi = cal[axis:axis + 5]
-        expect(lo + 20 <= centre <= hi - 20, "axis range %s" % (cal[axis:axis + 5],))
-        expect(low == lo + (centre - lo) // 2 and high == centre + (hi - centre) // 2, "thresholds %s" % (cal,))
 
     started, status, (after,) = m.tickrun("AFTER.BIN")
     expect(not after.has_text("Data file is missing"), "the data notice showed after the setup")
@@ -595,6 +733,45 @@ def case_setup_default_speed(m, a):
     expect(classify(x, y, cal) == 0, "after the setup a centred stick gave %d, %d" % (x, y))
     expect_arrow(after, 0)
     expect_shell_restarted(m, a.token, status)
+
+
+def setup_at_speed(m, a, cycles):
+    """JOYSETUP.EXE at a fixed CPU speed: a stick never touched is refused,
+    a sweep to both corners is taken, and the test then reads the stick at
+    rest as centre with what was saved."""
+    m.copy("JOYTEST.EXE", "JOYSETUP.EXE", "TICKRUN.COM", STAND_IN)
+    extra = "[sdl]\nmapperfile=%s\n[cpu]\ncore=auto\ncycles=fixed %d\n" % (
+        os.path.join(CONF, "mapper-stick.txt"), cycles)
+
+    def set_up(xdotool, window, dosbox):
+        drive_setup(m, xdotool, window, dosbox)
+
+    m.run_windowed("2axis", [
+        "echo setup> SETUP.TXT",
+        "TICKRUN SETUP.BIN - JOYSETUP.EXE",
+        "TICKRUN AFTER.BIN S20 K25=011B - JOYTEST.EXE " + a.token,
+    ], set_up, seconds=60, extra=extra)
+    started, status, _ = m.tickrun("SETUP.BIN")
+    expect(started == 1 and status == 0, "JOYSETUP.EXE ended with %d, not 0 (saved)" % status)
+    cal = saved_calibration(m)
+    print("cycles %d: centre X %d, Y %d; the sweep reached X %d-%d, Y %d-%d"
+          % (cycles, cal[2], cal[7], cal[0], cal[4], cal[5], cal[9]))
+    started, status, (after,) = m.tickrun("AFTER.BIN")
+    x, y = shown_counts(after)
+    print("after the setup the stick at rest reads X %d, Y %d" % (x, y))
+    expect_shell_restarted(m, a.token, status)
+
+
+def case_setup_speed_200(m, a):
+    setup_at_speed(m, a, 200)
+
+
+def case_setup_speed_3000(m, a):
+    setup_at_speed(m, a, 3000)
+
+
+def case_setup_speed_200000(m, a):
+    setup_at_speed(m, a, 200000)
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}

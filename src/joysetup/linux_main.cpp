@@ -1,6 +1,7 @@
 // The joystick setup's program entry on Linux: --help and --version, then
 // the setup on the emulated PC.
 #include "joysetup/joysetup.h"
+#include "platform/host/terminal/host_main.h"
 #include "platform/host/terminal/program_info.h"
 #include "platform/platform.h"
 
@@ -36,5 +37,7 @@ const char kHelp[] =
 int main(int argc, char** argv) {
     int answered = host::answer_info_options(argc, argv, "joysetup", kHelp);
     if (answered >= 0) return answered;
-    return pc_start(setup_main, argc, argv);
+    // Its window closed leaves nothing worth keeping: the terminal goes back
+    // as it was found.
+    return host::start_following_stick(setup_main, argc, argv, false);
 }

@@ -85,10 +85,12 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     m.files.root = "/";
     m.files.cwd = ".";
     m.program_dir = own_program_dir();
-    take_handed_screen(m);
+    bool started_by_suite = take_handed_screen(m);
     FrontendOptions options;
     options.mouse = display.caps.xterm_like;
-    options.keep_last_screen = setup.keep_last_screen;
+    // What a program started by another leaves is on its caller's screen,
+    // which the caller shows again: nothing of it goes on the ordinary one.
+    options.keep_last_screen = setup.keep_last_screen && !started_by_suite;
     options.on_hangup = on_hangup;
     m.mouse.installed = options.mouse;
 

@@ -17,7 +17,10 @@ struct ProgramSetup {
     // as empty).  `error` says why a stick that was asked for is missing.
     std::unique_ptr<Stick> (*make_stick)(std::string& error) = nullptr;
     // Whether the last screen stays on the terminal as text after the end,
-    // as on DOS; otherwise the terminal is given back as it was found.
+    // as on DOS, when the program was started alone; otherwise, and always
+    // for a program started by another of the suite (which was handed its
+    // caller's screen and hands the terminal back to it), the terminal is
+    // given back as it was found.
     bool keep_last_screen = true;
 };
 
@@ -25,6 +28,10 @@ struct ProgramSetup {
 // back; its exit status.  Without a terminal, or with one that cannot place
 // the cursor, says so in one line on standard error and returns 2.
 int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, const ProgramSetup& setup);
+
+// pc_start of the programs that follow a stick (library pc_terminal), for a
+// program that says whether its last screen stays when it was started alone.
+int start_following_stick(int (*entry)(int argc, char** argv), int argc, char** argv, bool keep_last_screen);
 
 // Whether standard output is open.  With it closed, whatever the program
 // opened next would take its place and receive what it prints.

@@ -117,6 +117,44 @@ TEST_F(Shell, TheSetupIsWaitedForWithoutArgumentsAndTheMenuComesBack) {
     }
 }
 
+TEST_F(Shell, AClickStartsAProgramOnlyOnceItsButtonHasBeenLetGo) {
+    struct Case {
+        const char* name;
+        int row;       // the item clicked
+        bool options;  // an options file there: the menu opens on the test
+    };
+    const Case cases[] = {
+        {"the test, which replaces the shell", SHELL_ITEM_TEST, true},
+        {"the setup, which is waited for", SHELL_ITEM_SETUP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine fresh;
+        fresh.poll_limit = 200000;
+        if (c.options) fresh.write_file("runeforg.opt", std::string(492, '\0'));
+        int started = 0;
+        uint16_t held = 0xFFFF;
+        uint64_t started_at = 0;
+        auto body = [&](const std::vector<std::string>&) {
+            ++started;
+            held = fresh.pc().mouse.buttons();
+            started_at = fresh.polls();
+            return 1;
+        };
+        fresh.program("joytest.exe", body);
+        fresh.program("joysetup.exe", body);
+        const int row = SHELL_WIN_Y + SHELL_MENU_ROW + c.row - 1;
+        fresh.at_poll(20, act::mouse_to((SHELL_WIN_X + 3) * 8, row * 8));
+        fresh.at_poll(40, act::buttons(host::MouseDriver::LEFT));
+        fresh.at_poll(400, act::buttons(0));
+        fresh.at_poll(600, act::key(KEY_ESC));
+        fresh.run_app(shell_main, {"rf.exe"});
+        ASSERT_EQ(started, 1);
+        EXPECT_EQ(held, 0) << "the program started with the button still held";
+        EXPECT_GE(started_at, 400u);
+    }
+}
+
 TEST_F(Shell, QuitAndEscEndWithStatusZeroOnAPlainScreen) {
     for (bool by_escape : {false, true}) {
         SCOPED_TRACE(by_escape ? "Esc" : "Quit");

@@ -179,6 +179,28 @@ TEST(TerminalFrontend, GivesTheTerminalBackAsItWasAndLeavesTheMouseAloneWhenAske
     EXPECT_EQ(pty.wait_for("MARK"), "\x1b[23;0;0tMARK") << "nothing of the screen stays behind";
 }
 
+TEST(TerminalFrontend, AfterAWaitedForProgramNoButtonIsHeldUntilTheTerminalReportsAPress) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr);
+    fe.start();
+    kbd_ready();
+    pty.wait_for("\x1b[?25h");
+    MouseRegs r;
+    pty.type("\x1b[<0;5;3M");  // pressed; its release goes to the program started
+    while (mouse_buttons(r) == 0) {
+    }
+    EXPECT_EQ(fe.run(RUN_WAIT, "/bin/true", {"true"}), 0);
+    EXPECT_EQ(mouse_buttons(r), 0) << "the button is still held after the program";
+    pty.type("\x1b[<0;9;4M");
+    while (mouse_buttons(r) == 0) {
+    }
+    EXPECT_EQ(r.cx, 64);
+    EXPECT_EQ(r.dx, 24);
+    fe.finish();
+}
+
 TEST(TerminalFrontend, WithoutAnAlternateScreenTheProgramsScreenIsClearedAway) {
     // The Linux console has no alternate screen to leave.
     for (bool keep : {false, true}) {

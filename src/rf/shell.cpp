@@ -74,6 +74,11 @@ int shell_main(int argc, char** argv) {
         shell_menu_open();
         int16_t chosen = menu_list(SHELL_WIN_X, SHELL_WIN_Y + SHELL_MENU_ROW, SHELL_WIN_W, SHELL_ITEMS, item);
         shell_menu_close();
+        // A click chooses on its press: its button comes up here, so that the
+        // program started next never begins with a button held that it did
+        // not see pressed (on DOS and in the page the programs share one
+        // mouse driver; on Linux the release would reach that program).
+        mouse_wait_release();
         if (chosen == 0 || chosen == SHELL_ITEM_QUIT) break;
         item = chosen;
         if (chosen == SHELL_ITEM_TEST) {

@@ -318,6 +318,13 @@ int16_t TerminalFrontend::run(int16_t mode, const std::string& host_path, const 
     int status = run_and_wait(host_path, args);
     Terminal::child_running(false);
     take_again();  // which also drops keys typed for the other program
+    // The mouse was the other program's meanwhile: what was queued here
+    // before it started is past, and a button held then was let go to it.
+    // The terminal reports nothing while no program has it, so none is held
+    // until it reports a press.
+    mouse_.clear();
+    unseen_click_ = false;
+    m_.mouse.set_buttons(0);
     return static_cast<int16_t>(status);
 }
 

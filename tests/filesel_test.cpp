@@ -51,9 +51,19 @@ TEST(DirList, ListsBaseNamesAfterABlankEntryAndTellsAMissingDirectory) {
     EXPECT_EQ(dir_list("*", "", table), 2);
     EXPECT_STREQ(table + 9, "NOEXT");
 
+    // A subdirectory always holds "." and "..": an empty one, or one holding
+    // only names no DOS path can reach, is there, with the blank entry alone.
+    fs::create_directory(b.sm.host_path("LONGONLY"));
+    b.sm.write_file("LONGONLY/a long name.dat", "");
+    for (const char* dir : {"EMPTY\\", "empty\\", "LONGONLY\\", ".\\EMPTY\\"}) {
+        memset(table, '?', sizeof table);
+        EXPECT_EQ(dir_list("*.DAT", dir, table), 1) << dir;
+        EXPECT_STREQ(table, "") << dir;
+        EXPECT_EQ(b.sm.screen(), b.before) << dir << ": no message";
+    }
     struct Case {
         const char* dir;
-    } missing[] = {{"NOPE\\"}, {"EMPTY\\"}, {"D:\\"}};
+    } missing[] = {{"NOPE\\"}, {"ONE.DAT\\"}, {"D:\\"}};
     for (const Case& c : missing) {
         std::string shown;
         Script(b.sm, b.sm.polls() + 20).look([&] { shown = b.sm.text(26, 8, 29); }).type("c");
@@ -62,6 +72,24 @@ TEST(DirList, ListsBaseNamesAfterABlankEntryAndTellsAMissingDirectory) {
         EXPECT_EQ(shown, "This directory doesn't exist!") << c.dir;
         EXPECT_STREQ(table, "");
     }
+    EXPECT_EQ(b.sm.screen(), b.before);
+}
+
+TEST(FileSelect, AnEmptyCurrentFolderOpensWithTheBlankRowAlone) {
+    Bench b;
+    b.sm.pc().files.root = "/";  // the current folder lies below the drive's root, as in a terminal
+    fs::create_directory(b.sm.host_path("SUB"));
+    PathBuffer path("");
+    std::string row, below;
+    Script(b.sm)
+        .look([&] {
+            row = b.sm.text(13, 9, 9);
+            below = b.sm.text(13, 10, 1);
+        })
+        .then(act::key(KEY_ESC));
+    EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 0);
+    EXPECT_EQ(row, "         ") << "the blank entry";
+    EXPECT_EQ(static_cast<uint8_t>(below[0]), 0xCD) << "the list's bottom frame right under it";
     EXPECT_EQ(b.sm.screen(), b.before);
 }
 

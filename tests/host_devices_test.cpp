@@ -2,6 +2,11 @@
 // boundary.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -199,6 +204,72 @@ TEST(FileServices, FindListsOnlyEightDotThreeNamesInUpperCaseAndDirectoriesOnlyW
     EXPECT_EQ(find_first("missing\\*.*", &rec, 0xFF), -1);
     EXPECT_EQ(find_first("?.dat", &rec, 0x0F), 0);
     EXPECT_STREQ(rec.name, "A.DAT");
+}
+
+// A subdirectory's search gives "." and ".." first, as DOS keeps them at a
+// folder's head, with the directory attribute and so only for a mask that
+// asks for directories; the root has neither.  The patterns' answers are
+// DOSBox's for the same searches: "." matches as a name of blanks and ".."
+// as a name of one dot.
+TEST(FileServices, ASubdirectorySearchGivesDotAndDotDotFirstWhenDirectoriesAreAsked) {
+    ScriptedMachine sm;
+    sm.pc().files.root = "/";
+    std::filesystem::create_directories(sm.host_path("sub/inner"));
+    sm.write_file("sub/A.DAT", "");
+    sm.write_file("sub/B", "");
+    std::filesystem::create_directory(sm.host_path("empty"));
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1588748890, 0}};  // 2020-05-06 07:08:10 UTC
+    ASSERT_EQ(utimensat(AT_FDCWD, sm.host_path("sub").c_str(), times, 0), 0);
+    using V = std::vector<std::string>;
+    auto names = [](const char* pattern, uint8_t mask) {
+        V found;
+        FindRecord rec;
+        for (int r = find_first(pattern, &rec, mask); r == 0; r = find_next(&rec)) found.push_back(rec.name);
+        return found;
+    };
+    struct Case {
+        const char* pattern;
+        uint8_t mask;
+        V found;
+    } cases[] = {
+        {"sub\\*.*", 0x10, {".", "..", "A.DAT", "B", "INNER"}},
+        {"sub\\*.*", 0xFF, {".", "..", "A.DAT", "B", "INNER"}},
+        {"sub\\*.*", 0x16, {".", "..", "A.DAT", "B", "INNER"}},
+        {"sub\\*.*", 0x00, {"A.DAT", "B"}},
+        {"sub\\*.*", 0x0F, {"A.DAT", "B"}},
+        {"sub\\*.*", 0x20, {"A.DAT", "B"}},
+        {"sub\\*", 0x10, {".", "..", "B", "INNER"}},
+        {"sub\\*.", 0x10, {".", "..", "B", "INNER"}},
+        {"sub\\????????.???", 0x10, {".", "..", "A.DAT", "B", "INNER"}},
+        {"sub\\?.*", 0x10, {".", "..", "A.DAT", "B"}},
+        {"sub\\.*", 0x10, {"."}},
+        {"sub\\*.DAT", 0xFF, {"A.DAT"}},
+        {"empty\\*.*", 0xFF, {".", ".."}},
+        {"empty\\*.*", 0x0F, {}},
+        {"sub\\inner\\..\\..\\empty\\*.*", 0x10, {".", ".."}},
+        {"*.*", 0xFF, {".", "..", "EMPTY", "SUB"}},  // the folder the program runs in is a subdirectory too
+    };
+    for (const Case& c : cases) EXPECT_EQ(names(c.pattern, c.mask), c.found) << c.pattern << " " << int(c.mask);
+
+    FindRecord dot;
+    ASSERT_EQ(find_first("sub\\*.*", &dot, 0x10), 0);
+    EXPECT_EQ(dot.attrib, FA_DIRECTORY);
+    struct stat st;
+    ASSERT_EQ(stat(sm.host_path("sub").c_str(), &st), 0);
+    struct tm t;
+    time_t when = st.st_mtime;
+    localtime_r(&when, &t);
+    EXPECT_EQ(dot.date, (t.tm_year - 80) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday) << "the folder's own date";
+    ASSERT_EQ(find_next(&dot), 0);
+    EXPECT_STREQ(dot.name, "..");
+    EXPECT_EQ(dot.attrib, FA_DIRECTORY);
+
+    // At the root of the drive there are none.
+    sm.pc().files.root = sm.dir();
+    EXPECT_EQ(names("*.*", 0xFF), (V{"EMPTY", "SUB"}));
+    EXPECT_EQ(names("\\*.*", 0xFF), (V{"EMPTY", "SUB"}));
+    EXPECT_EQ(names("sub\\..\\*.*", 0xFF), (V{"EMPTY", "SUB"}));
+    EXPECT_EQ(names("sub\\*.*", 0xFF), (V{".", "..", "A.DAT", "B", "INNER"}));
 }
 
 TEST(FileServices, FilesOpenReadWriteRenameAndDelete) {

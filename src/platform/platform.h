@@ -76,8 +76,11 @@ enum {
 
 // 0 with the first match in `rec`; -1 when nothing matches or the directory
 // does not exist.  With FA_DIRECTORY in the mask directories are found too,
-// hidden and system entries only with their bits; "." and ".." and the volume
-// label never.  Patterns match as on DOS: the name's two parts (8 and 3
+// hidden and system entries only with their bits; the volume label never.  A
+// subdirectory (never the root) holds "." and "..", directories that come
+// first, "." before "..", when the mask and the pattern take them ("*.*" and
+// "*" do, "*.DAT" does not), so a folder that exists always has an entry.
+// Patterns match as on DOS: the name's two parts (8 and 3
 // characters, padded with blanks) are compared place by place, a ? matching
 // any character or a blank and a * the rest of its part, so that a pattern
 // without a dot matches only names without an extension.  Letters match in

@@ -14,7 +14,8 @@
 // For any pattern and attribute mask, with searches left half-read and
 // records the caller spoilt:
 // - a search gives exactly the 8.3 entries of its folder that match, in
-//   upper case, sorted, each once, directories only when asked for;
+//   upper case, sorted, each once, directories only when asked for, and,
+//   below the root, "." and ".." first when they match;
 // - a finished search stays finished, and a record with any bytes in its
 //   reserved part gives either an entry that could have been found or none.
 #include <stdint.h>
@@ -182,6 +183,23 @@ bool expected(host::FileServices& fs, const std::string& pattern, uint8_t mask, 
     }
     closedir(d);
     std::sort(out.begin(), out.end());
+    // Below the root a folder begins with "." and "..", which match as a
+    // name of blanks and a name of one dot.
+    char here[PATH_MAX];
+    if ((mask & FA_DIRECTORY) && realpath(dir.c_str(), here) && tree().root != here) {
+        char p[11];
+        entry_form(wild, p);
+        std::vector<std::string> dots;
+        for (const char* name : {".", ".."}) {
+            bool match = true;
+            for (int i = 0; i < 11 && match; ++i) {
+                char n = name[1] != '\0' && i == 0 ? '.' : ' ';
+                match = p[i] == '?' || p[i] == n;
+            }
+            if (match) dots.push_back(name);
+        }
+        out.insert(out.begin(), dots.begin(), dots.end());
+    }
     return true;
 }
 

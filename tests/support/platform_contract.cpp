@@ -51,14 +51,18 @@ bool missing(const char* path) {
 
 enum { LIST_MOST = 16 };
 
+bool is_dot(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
+
 // The names a search finds, sorted and joined by blanks ("" for none); a
-// directory's name is followed by a backslash.  False when it finds more
+// directory's name is followed by a backslash.  A subdirectory's "." and
+// ".." are left out (dots_first looks at them).  False when it finds more
 // than LIST_MOST or one name twice.
 bool list(const char* pattern, uint8_t mask, char* out, int out_size) {
     static char names[LIST_MOST][14];
     int n = 0;
     FindRecord rec;
     for (int16_t got = find_first(pattern, &rec, mask); got == 0; got = find_next(&rec)) {
+        if (is_dot(rec.name)) continue;
         if (n == LIST_MOST) return false;
         snprintf(names[n], sizeof names[n], "%s%s", rec.name, (rec.attrib & FA_DIRECTORY) ? "\\" : "");
         int at = n++;
@@ -345,9 +349,47 @@ int search_without_a_match(const ContractPlace* p, char* why, int size) {
     FindRecord rec;
     if (find_first(in(p, "*.ZZQ"), &rec, FA_DIRECTORY) != -1) return fail(why, size, "*.ZZQ found something");
     if (find_first(in(p, "NODIR\\*.*"), &rec, FA_DIRECTORY) != -1) return fail(why, size, "a missing directory listed");
-    if (find_first(in(p, "SUB\\*.*"), &rec, FA_DIRECTORY) != -1)
+    if (find_first(in(p, "SUB\\*.*"), &rec, FA_READONLY | FA_HIDDEN | FA_SYSTEM | FA_ARCHIVE) != -1)
         return fail(why, size, "the empty SUB gave %s", rec.name);
     return 1;
+}
+
+// Which of "." (1) and ".." (2) a search gives: -1 when one comes twice,
+// not as a directory, or anywhere but at the head, "." first.
+int dots_first(const char* pattern, uint8_t mask) {
+    FindRecord rec;
+    int seen = 0, k = 0;
+    for (int16_t got = find_first(pattern, &rec, mask); got == 0; got = find_next(&rec), ++k) {
+        if (!is_dot(rec.name)) continue;
+        int bit = rec.name[1] == '\0' ? 1 : 2;
+        if ((seen & bit) || !(rec.attrib & FA_DIRECTORY) || k != (bit == 1 ? 0 : (seen & 1))) return -1;
+        seen |= bit;
+    }
+    return seen;
+}
+
+// A subdirectory holds "." and "..", at its head, as directories: an empty
+// one is there.  (The cases run in a subdirectory; at the drive's root there
+// are neither, which the DOS self-test and the host's tests look at.)
+int subdirectory_lists_dot_and_dot_dot(const ContractPlace* p, char* why, int size) {
+    static const struct {
+        const char* pattern;
+        uint8_t mask;
+        int dots;
+    } cases[] = {
+        {"SUB\\*.*", FA_DIRECTORY, 3},
+        {"SUB\\*.*", FA_DIRECTORY | FA_HIDDEN | FA_SYSTEM | FA_READONLY | FA_ARCHIVE, 3},
+        {"SUB\\*", FA_DIRECTORY, 3},
+        {"*.*", FA_DIRECTORY, 3},
+        {"SUB\\*.TMP", FA_DIRECTORY, 0},
+        {"SUB\\*.*", 0, 0},
+        {"SUB\\*.*", FA_READONLY | FA_HIDDEN | FA_SYSTEM | FA_ARCHIVE, 0},
+    };
+    for (const auto& c : cases) {
+        int got = dots_first(in(p, c.pattern), c.mask);
+        if (got != c.dots) return fail(why, size, "%s with mask %02X: dots %d, not %d", c.pattern, c.mask, got, c.dots);
+    }
+    return finds(in(p, "SUB\\*.*"), FA_DIRECTORY, "", why, size);
 }
 
 int search_masks(const ContractPlace* p, char* why, int size) {
@@ -528,6 +570,7 @@ const ContractCase contract_cases[] = {
     {"delete removes a file once", delete_removes_a_file_once},
     {"delete of a directory is refused", delete_of_a_directory_is_refused},
     {"a search without a match gives -1", search_without_a_match},
+    {"a subdirectory lists . and .. first, as directories", subdirectory_lists_dot_and_dot_dot},
     {"directories are found only with FA_DIRECTORY, never . or ..", search_masks},
     {"search patterns match as DOS matches them", search_patterns},
     {"a search that ended stays ended", search_ends_and_stays_ended},

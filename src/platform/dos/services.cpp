@@ -170,16 +170,34 @@ void cursor_to(int16_t column, int16_t row) {
 
 // ---------------------------------------------------------------------------
 // Directory search.  The record is the disk transfer area itself; it is made
-// the DTA before every call, since another search may have moved it.  "."
-// and ".." are not entries a caller can use, and the volume label comes only
-// when nothing but the label is asked for.
+// the DTA before every call, since another search may have moved it.  A
+// subdirectory's "." and ".." come as DOS gives them, but not at a drive's
+// root, where DOS has none (DOSBox gives them at the root of a mounted
+// folder too); the volume label comes only when nothing but the label is
+// asked for.
 
 namespace {
 
 uint8_t search_mask;
+bool search_at_root;
+
+// Whether the pattern's folder is a drive's root, by its fully qualified
+// name (DOS function 60h): "C:\*.*" is, "C:\SUB\*.*" is not.
+bool at_root(const char* pattern) {
+    static char full[128];
+    DosRegs r{};
+    r.ax = 0x6000;
+    r.si = dos_offset(pattern);
+    r.di = dos_offset(full);
+    dos_int<0x21>(r);
+    if (r.carry) return true;
+    const char* last = strrchr(full, '\\');
+    return last == nullptr || last - full <= 2;
+}
 
 bool unwanted(const FindRecord* rec) {
-    if (rec->name[0] == '.' && (rec->name[1] == '\0' || (rec->name[1] == '.' && rec->name[2] == '\0'))) return true;
+    if (rec->name[0] == '.' && (rec->name[1] == '\0' || (rec->name[1] == '.' && rec->name[2] == '\0')))
+        return search_at_root;
     return (rec->attrib & FA_LABEL) && search_mask != FA_LABEL;
 }
 
@@ -212,6 +230,7 @@ int16_t search(FindRecord* rec, const char* pattern) {
 
 int16_t find_first(const char* pattern, FindRecord* rec, uint8_t attrib_mask) {
     search_mask = attrib_mask;
+    search_at_root = at_root(pattern);
     return search(rec, pattern);
 }
 

@@ -104,6 +104,7 @@ private:
         uint32_t serial = 0;
         std::string dir;
         uint8_t mask = 0;
+        uint8_t dots = 0;  // "." (bit 0) and ".." (bit 1) still to come, first
         std::vector<Candidate> heap;
     };
     static constexpr int kSearches = 16;
@@ -149,6 +150,7 @@ private:
     }
     bool component_in(const std::string& dir, const std::string& component, std::string& entry) const;
     int16_t deliver(FindRecord* rec);
+    bool is_root(const std::string& dir) const;  // the drive's root, whatever it is called
     // "wb": a descriptor of a file made new under the host path, or -1.
     int make_new(const std::string& host_path);
     void step(const char* name, const std::string& path) const {

@@ -76,6 +76,11 @@ bool FileServices::Candidate::operator>(const Candidate& o) const {
     return by_shown != 0 ? by_shown > 0 : std::strcmp(name, o.name) > 0;
 }
 
+bool FileServices::is_root(const std::string& dir) const {
+    struct stat a, b;
+    return stat(dir.c_str(), &a) == 0 && stat(root.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t mask) {
     std::memset(rec, 0, sizeof *rec);
     std::string p = pattern ? pattern : "";
@@ -111,6 +116,19 @@ int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t m
         s.heap.push_back(c);
     }
     std::make_heap(s.heap.begin(), s.heap.end(), std::greater<Candidate>());
+    // A subdirectory holds "." and ".." at its head, as on DOS; they are
+    // directories, found only when asked for, and the root has neither.
+    // As DOS matches them, "." is a name of blanks and ".." a name of one dot.
+    s.dots = 0;
+    if (dirs && !is_root(dir)) {
+        static const char kDot[] = "           ", kDotDot[] = ".          ";
+        for (int d = 0; d < 2; ++d) {
+            const char* fcb = d == 0 ? kDot : kDotDot;
+            bool match = true;
+            for (int i = 0; i < 11 && match; ++i) match = want[i] == '?' || want[i] == fcb[i];
+            if (match) s.dots |= static_cast<uint8_t>(1 << d);
+        }
+    }
     std::memcpy(rec->reserved, &s.serial, sizeof s.serial);
     rec->reserved[4] = static_cast<uint8_t>(slot);
     return deliver(rec);
@@ -122,6 +140,20 @@ int16_t FileServices::deliver(FindRecord* rec) {
     int slot = rec->reserved[4];
     if (slot >= kSearches || searches_[slot].serial != serial || serial == 0) return -1;
     Search& s = searches_[slot];
+    while (s.dots != 0) {
+        bool self = (s.dots & 1) != 0;
+        s.dots &= static_cast<uint8_t>(self ? ~1 : ~2);
+        struct stat st;
+        if (stat(self ? s.dir.c_str() : join(s.dir, "..").c_str(), &st) != 0) continue;
+        FindRecord r;
+        std::memset(&r, 0, sizeof r);
+        r.attrib = attributes_of(st);
+        stamp(r, st);
+        std::strcpy(r.name, self ? "." : "..");
+        std::memcpy(r.reserved, rec->reserved, sizeof r.reserved);
+        *rec = r;
+        return 0;
+    }
     while (!s.heap.empty()) {
         std::pop_heap(s.heap.begin(), s.heap.end(), std::greater<Candidate>());
         Candidate c = s.heap.back();

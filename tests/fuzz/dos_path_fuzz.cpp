@@ -212,7 +212,8 @@ struct Search {
 };
 
 void check_record(const FindRecord& rec, const Search& s) {
-    CHECK(is_upper_83(rec.name));
+    bool dot = strcmp(rec.name, ".") == 0 || strcmp(rec.name, "..") == 0;
+    CHECK(dot ? rec.attrib == FA_DIRECTORY : is_upper_83(rec.name));
     CHECK(s.got.size() < s.want.size());
     CHECK(s.want[s.got.size()] == rec.name);
     CHECK(((rec.attrib & FA_DIRECTORY) != 0) <= ((s.mask & FA_DIRECTORY) != 0));
@@ -300,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<std::string> any = s.want;
         for (const Search& o : searches) any.insert(any.end(), o.want.begin(), o.want.end());
         for (int k = 0; k < 200 && fs.find_next(&s.rec) == 0; ++k) {
-            CHECK(is_upper_83(s.rec.name));
+            CHECK(is_upper_83(s.rec.name) || strcmp(s.rec.name, ".") == 0 || strcmp(s.rec.name, "..") == 0);
             CHECK(std::find(any.begin(), any.end(), std::string(s.rec.name)) != any.end());
         }
     }

@@ -169,8 +169,47 @@ SCREEN_SEEDS = {
     + [11] + le16(31998) + le16(0x0720) + le16(2) + [11] + le16(0) + le16(0x0720) + le16(16001),
 }
 
+def stick(which, x, y, held):
+    return [0, which] + le16(x) + le16(y) + [held]
+
+
+def cal_default():
+    """joystick_fuzz's rising thresholds: a start, then five steps, an axis."""
+    return [0] + [0, 125, 125, 125, 125, 0] * 2
+
+
+def direction(cal, was, x, y):
+    return [6] + cal + [was] + le16(x) + le16(y)
+
+
+JOYSTICK_SEEDS = {
+    # The test window over readings in all nine directions and at the edges.
+    "directions": [1] + sum((stick(0, x, y, held) + direction(cal_default(), 200, x, y)
+                             for x, y, held in [(250, 250, 0), (250, 100, 1), (400, 100, 2), (400, 250, 3),
+                                                (400, 400, 0), (250, 400, 0), (100, 400, 1), (100, 250, 0),
+                                                (100, 100, 0), (375, 125, 0), (125, 375, 0), (800, 800, 3)]), []),
+    # Both sticks, readings of the whole port, B pulled out, an axis that
+    # never drops, raw reads past the limit and a write elsewhere.
+    "port": [0] + stick(0, 3, 1, 2) + [3, 1, 0] + le16(6) + [4] + stick(1, 2, 900, 1) + [5, 4]
+    + [3, 0, 0] + le16(3) + [2, 1, 5] + stick(0, 769, 10, 0) + [4, 3, 1, 0] + le16(800) + [2, 0, 4, 5],
+    # Any calibration, in any order.
+    "calibration": [0] + stick(0, 0, 768, 0) + direction([1] + le16(50) * 2 + le16(100) * 3 + le16(-5) * 5, 9,
+                                                         -32768, 32767)
+    + direction([0, 50, 0, 75, 0, 0, 0] + [0, 125, 125, 125, 125, 0], 42, 40, 400),
+    # Waits for the buttons: held then let go, stick A pulled out, the port
+    # emptied.
+    "release": [0] + stick(0, 250, 250, 3) + [8, 3, 1, 3, 2, 7, 0, 4] + stick(0, 250, 250, 1)
+    + [8, 1, 0x08, 12] + stick(1, 5, 5, 3) + stick(0, 250, 250, 2) + [8, 1, 0x0C, 1] + [8, 0],
+    # Setup checks: no port, a readable file, a short one, none with the
+    # setup saving, failing, missing, not a program, found as a Linux name.
+    "setup": [0, 9, 0, 1] + stick(0, 250, 250, 0) + [9, 1, 2, 9, 2, 3, 9, 0, 4, 9, 0 | 1 << 2, 5, 9, 0 | 2 << 2, 6,
+                                                     9, 0 | 3 << 2, 7, 9, 0 | 4 << 2, 8, 9, 0 | 5 << 2, 9, 9,
+                                                     3 | 1 << 2, 10],
+}
+
 SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,
-         "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS, "screen_fuzz": SCREEN_SEEDS}
+         "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS, "screen_fuzz": SCREEN_SEEDS,
+         "joystick_fuzz": JOYSTICK_SEEDS}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(sys.argv[1], target)

@@ -38,34 +38,6 @@ static const char* const setup_direction_names[9] = {
     "centre", "up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left",
 };
 
-int16_t setup_need(int16_t centre, int16_t spread) {
-    int16_t need = static_cast<int16_t>(centre / 4);
-    if (need < SETUP_MIN_REACH) need = SETUP_MIN_REACH;
-    if (spread * 3 > need) need = static_cast<int16_t>(spread * 3);
-    return need;
-}
-
-uint8_t setup_calibrate(JoyCalibration* cal, const int16_t centre[2], const int16_t spread[2], const int16_t lo[2],
-                        const int16_t hi[2]) {
-    int16_t fields[10];  // the calibration's layout: five an axis, X first
-    uint8_t small = 0;
-    for (int i = 0; i < 2; ++i) {
-        int16_t* f = fields + 5 * i;
-        int16_t c = centre[i];
-        f[0] = lo[i];
-        f[1] = static_cast<int16_t>(lo[i] + (c - lo[i]) / 2);
-        f[2] = c;
-        f[3] = static_cast<int16_t>(c + (hi[i] - c) / 2);
-        f[4] = hi[i];
-        int16_t need = setup_need(c, spread[i]);
-        bool low_end = c - lo[i] >= need || lo[i] <= 0;
-        bool high_end = hi[i] - c >= need || hi[i] >= JOY_MAX_POLLS;
-        if (!low_end || !high_end) small |= i == 0 ? SETUP_AXIS_X : SETUP_AXIS_Y;
-    }
-    memcpy(cal, fields, sizeof fields);
-    return small;
-}
-
 // One row of the inside, blanked to the window's width and written from its
 // second column on.
 static void setup_line(int16_t row, int16_t fg, const char* text) {
@@ -198,10 +170,7 @@ static int16_t setup_range(const int16_t centre[2], const int16_t spread[2], Joy
         if (setup_follow(true, lo, hi, need) == SETUP_ESC) return SETUP_ESC;
         uint8_t small = setup_calibrate(cal, centre, spread, lo, hi);
         if (small == 0) return SETUP_GO;
-        const char* what = small == SETUP_AXIS_X   ? "The X range (left and right) is too small to classify!"
-                           : small == SETUP_AXIS_Y ? "The Y range (up and down) is too small to classify!"
-                                                   : "The X and the Y range are too small to classify!";
-        if (static_cast<uint8_t>(msg_box(what, "Move the stick to every end.  (T)ry again")) == CHAR_ESC) return SETUP_ESC;
+        if (static_cast<uint8_t>(msg_box(setup_small_message(small), "Move the stick to every end.  (T)ry again")) == CHAR_ESC) return SETUP_ESC;
     }
 }
 

@@ -114,6 +114,10 @@ int16_t dos_close(int16_t handle);
 // another drive fails.
 int16_t dos_rename(const char* from, const char* to);
 
+// The end of a line in the machine's own text files: "\r\n" on DOS, "\n"
+// on Linux and in the page.
+extern const char pc_line_end[];
+
 // ---------------------------------------------------------------------------
 // Colour text buffer: 8 pages of 4000 bytes back to back, page 0 visible.
 // A cell is two bytes, character first, attribute second; a row is 160 bytes.

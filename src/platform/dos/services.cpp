@@ -327,6 +327,8 @@ static bool dos_same_file(const char* a, const char* b) {
     return strcmp(full[0], full[1]) == 0;
 }
 
+const char pc_line_end[] = "\r\n";
+
 int16_t dos_rename(const char* from, const char* to) {
     if (from == nullptr || to == nullptr) return -1;
     // DOS refuses to rename onto an existing file, answering "access

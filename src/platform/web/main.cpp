@@ -5,6 +5,7 @@
 #include <string>
 
 #include "joysetup/joysetup.h"
+#include "joystat/joystat.h"
 #include "joytest/joytest.h"
 #include "mouse/mouse.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ const Program kPrograms[] = {
     {"RF.EXE", shell_main},
     {"JOYTEST.EXE", joytest_main},
     {"JOYSETUP.EXE", setup_main},
+    {"JOYSTAT.EXE", report_main},
 };
 const int kProgramCount = sizeof kPrograms / sizeof kPrograms[0];
 

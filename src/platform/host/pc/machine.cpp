@@ -215,6 +215,8 @@ uint16_t dos_write(int16_t handle, const void* buffer, uint16_t count) {
 
 int16_t dos_close(int16_t handle) { return machine().files.close(handle); }
 
+const char pc_line_end[] = "\n";
+
 int16_t dos_rename(const char* from, const char* to) { return machine().files.rename(from, to); }
 
 void vid_store(uint16_t offset, const void* source, uint16_t count) {

@@ -1,0 +1,40 @@
+// The setup's rule for a calibration, shared with the joystick report: the
+// reach each end must have from the centre, the thresholds halfway between
+// the centre and each end, and the words for a range too small to classify.
+#include <string.h>
+
+#include "joysetup/joysetup.h"
+
+int16_t setup_need(int16_t centre, int16_t spread) {
+    int16_t need = static_cast<int16_t>(centre / 4);
+    if (need < SETUP_MIN_REACH) need = SETUP_MIN_REACH;
+    if (spread * 3 > need) need = static_cast<int16_t>(spread * 3);
+    return need;
+}
+
+uint8_t setup_calibrate(JoyCalibration* cal, const int16_t centre[2], const int16_t spread[2], const int16_t lo[2],
+                        const int16_t hi[2]) {
+    int16_t fields[10];  // the calibration's layout: five an axis, X first
+    uint8_t small = 0;
+    for (int i = 0; i < 2; ++i) {
+        int16_t* f = fields + 5 * i;
+        int16_t c = centre[i];
+        f[0] = lo[i];
+        f[1] = static_cast<int16_t>(lo[i] + (c - lo[i]) / 2);
+        f[2] = c;
+        f[3] = static_cast<int16_t>(c + (hi[i] - c) / 2);
+        f[4] = hi[i];
+        int16_t need = setup_need(c, spread[i]);
+        bool low_end = c - lo[i] >= need || lo[i] <= 0;
+        bool high_end = hi[i] - c >= need || hi[i] >= JOY_MAX_POLLS;
+        if (!low_end || !high_end) small |= i == 0 ? SETUP_AXIS_X : SETUP_AXIS_Y;
+    }
+    memcpy(cal, fields, sizeof fields);
+    return small;
+}
+
+const char* setup_small_message(uint8_t small) {
+    if (small == SETUP_AXIS_X) return "The X range (left and right) is too small to classify!";
+    if (small == SETUP_AXIS_Y) return "The Y range (up and down) is too small to classify!";
+    return "The X and the Y range are too small to classify!";
+}

@@ -1,0 +1,214 @@
+// The joystick report's program: the live view until the person picks a
+// stick, the rest and the sweep of that stick, then the report, which (W)rite
+// saves as a text file.  Esc leaves at any point.
+#include <stdio.h>
+#include <string.h>
+
+#include "joystat/joystat.h"
+#include "joystick/joystick.h"
+#include "joytest/joytest.h"
+#include "mouse/mouse.h"
+#include "platform/codes.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "ui/filedlg.h"
+#include "ui/msgbox.h"
+
+// The report as it is written, kept for the file dialog.
+static char report_file[REPORT_TEXT_MAX];
+
+// A typed character, or the character under the pointer when a button went
+// down after all were up; 0 for neither.  `released` carries whether the
+// buttons have been seen up since the last click.
+static uint8_t report_answer(int16_t* released) {
+    if (kbd_ready() != 0) return static_cast<uint8_t>(kbd_read());
+    int16_t mx, my, mbuttons;
+    mouse_read(&mx, &my, &mbuttons);
+    if (mbuttons == 0) *released = 1;
+    if (mbuttons == 0 || !*released) return 0;
+    mouse_cursor(0);  // read the character, not the pointer
+    uint8_t c = static_cast<uint8_t>(scr_getc(mx / 8, my / 8));
+    mouse_wait_release();
+    mouse_cursor(1);
+    *released = 0;
+    return c;
+}
+
+static bool report_is(uint8_t c, char letter) { return c == static_cast<uint8_t>(letter) || c == letter + 32; }
+
+// The stick's two counts and the whole port's buttons; false without a port.
+static bool report_read(int16_t stick, int16_t* x, int16_t* y, int16_t* buttons) {
+    int16_t counts[JOY_AXES];
+    joy_read_port(counts, buttons);
+    *x = counts[2 * stick];
+    *y = counts[2 * stick + 1];
+    return *x != -1;
+}
+
+// The stick's own first button (1 on stick A, 3 on stick B).
+static int16_t report_first_button(int16_t stick) { return stick == REPORT_STICK_A ? 1 : 4; }
+
+// Waits until the stick's buttons are up (or the port has gone).
+static void report_wait_release(int16_t stick) {
+    for (;;) {
+        int16_t x, y, buttons;
+        if (!report_read(stick, &x, &y, &buttons) || (buttons & (3 << (2 * stick))) == 0) return;
+        delay_ms(REPORT_PASS_MS);
+    }
+}
+
+// The live view until (A), (B) or Esc: the letter in capitals, or CHAR_ESC.
+static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
+    report_clear("Joystick report");
+    report_line(18, 14, "Measure a stick:  (A) stick A   (B) stick B");
+    report_line(REPORT_ROW_KEYS, 14, "Esc quits");
+    int16_t shown[JOY_AXES] = {-2, -2, -2, -2}, shown_buttons = -2;
+    int16_t released = 0;
+    mouse_cursor(1);
+    for (;;) {
+        int16_t counts[JOY_AXES], buttons;
+        joy_read_port(counts, &buttons);
+        if (memcmp(counts, shown, sizeof counts) != 0 || buttons != shown_buttons) {
+            mouse_cursor(0);
+            report_live(counts, buttons, cal, from_file);
+            mouse_cursor(1);
+            memcpy(shown, counts, sizeof shown);
+            shown_buttons = buttons;
+        }
+        uint8_t c = report_answer(&released);
+        if (c == CHAR_ESC) break;
+        if (report_is(c, 'A') || report_is(c, 'B')) {
+            mouse_cursor(0);
+            int16_t stick = report_is(c, 'A') ? REPORT_STICK_A : REPORT_STICK_B;
+            if (counts[2 * stick] < JOY_MAX_POLLS || counts[2 * stick + 1] < JOY_MAX_POLLS) return report_is(c, 'A') ? 'A' : 'B';
+            msg_box(stick == REPORT_STICK_A ? "Stick A is not plugged in." : "Stick B is not plugged in.",
+                    "Plug it in first.  (C)ontinue");
+            mouse_cursor(1);
+        }
+        delay_ms(REPORT_PASS_MS);
+    }
+    mouse_cursor(0);
+    return CHAR_ESC;
+}
+
+// Esc waiting in the keyboard, taken; other keys are taken and dropped.
+static bool report_escape(void) {
+    while (kbd_ready() != 0) {
+        if (static_cast<uint8_t>(kbd_read()) == CHAR_ESC) return true;
+    }
+    return false;
+}
+
+// The rest, then the sweep; false when the person left with Esc.
+static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasure* m) {
+    char title[32], text[REPORT_WIN_W + 1];
+    snprintf(title, sizeof title, "Joystick report: stick %c", 'A' + stick);
+    report_begin(m, stick);
+
+    report_clear(title);
+    report_line(2, 15, "Let go of the stick: its rest is measured for 3 seconds.");
+    report_line(REPORT_ROW_KEYS, 14, "Esc quits");
+    report_wait_release(stick);
+    while (m->rest_readings < REPORT_REST_READINGS) {
+        int16_t x, y, buttons;
+        if (report_read(stick, &x, &y, &buttons)) report_rest(m, x, y);
+        char bar[41];
+        int16_t done = static_cast<int16_t>(m->rest_readings * 40 / REPORT_REST_READINGS);
+        for (int16_t i = 0; i < 40; ++i) bar[i] = static_cast<char>(i < done ? 0xDB : 0xB0);
+        bar[40] = '\0';
+        snprintf(text, sizeof text, "X:%3d  Y:%3d   %s", x, y, bar);
+        report_line(4, 11, text);
+        if (report_escape()) return false;
+        delay_ms(REPORT_PASS_MS);
+    }
+    report_rest_done(m);
+
+    report_line(2, 15, "Move the stick round its edge, twice, slowly;");
+    snprintf(text, sizeof text, "then press its button %d or Enter.", stick == REPORT_STICK_A ? 1 : 3);
+    report_line(3, 15, text);
+    report_line(4, 11, "");
+    uint8_t trail[REPORT_PLOT_W * REPORT_PLOT_H];
+    memset(trail, 0, sizeof trail);
+    report_wait_release(stick);
+    for (;;) {
+        int16_t x, y, buttons;
+        if (report_read(stick, &x, &y, &buttons)) {
+            report_sweep(m, x, y);
+            if (buttons & report_first_button(stick)) break;
+        }
+        for (int16_t i = 0; i < 2; ++i) {
+            snprintf(text, sizeof text, "%c:%3d   lowest %3d   highest %3d", 'X' + i, i == 0 ? x : y, m->sweep_lo[i],
+                     m->sweep_hi[i]);
+            report_line(static_cast<int16_t>(6 + i), 11, text);
+        }
+        report_plot(48, 6, x, y, cal, trail);
+        bool go = false;
+        while (kbd_ready() != 0) {
+            uint8_t c = static_cast<uint8_t>(kbd_read());
+            if (c == CHAR_ESC) return false;
+            if (c == CHAR_ENTER) go = true;
+        }
+        if (go) break;
+        delay_ms(REPORT_PASS_MS);
+    }
+    report_wait_release(stick);
+    return true;
+}
+
+// The report until (N)ew measurement (true) or Esc (false); (W)rite saves
+// it and makes `written` 1.
+static bool report_show_loop(const ReportResult* r, int16_t* written) {
+    uint16_t length = report_text(r, pc_line_end, report_file, sizeof report_file);
+    report_show(r);
+    int16_t released = 0;
+    mouse_cursor(1);
+    for (;;) {
+        uint8_t c = report_answer(&released);
+        if (c == CHAR_ESC || report_is(c, 'N')) {
+            mouse_cursor(0);
+            return c != CHAR_ESC;
+        }
+        if (report_is(c, 'W')) {
+            mouse_cursor(0);
+            if (file_save("Write the report to:", ".TXT", "JOYSTAT", length, report_file) == 1) {
+                *written = 1;
+                char text[REPORT_WIN_W + 1];
+                snprintf(text, sizeof text, "Written to %s.", file_current_name);
+                report_line(17, 15, text);
+            }
+            mouse_cursor(1);
+        }
+    }
+}
+
+int report_main(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    mouse_init();
+    int16_t counts[JOY_AXES], buttons;
+    joy_read_port(counts, &buttons);
+    if (counts[0] == -1) {
+        notice_no_port();
+        return REPORT_NO_PORT;
+    }
+    OptionsRecord options;
+    memset(&options, 0, sizeof options);
+    joy_default_calibration(&options.calibration);
+    int16_t from_file = opt_load(&options) == 1 ? 1 : 0;
+    if (!from_file) joy_default_calibration(&options.calibration);
+
+    int16_t written = 0;
+    report_window_open();
+    for (;;) {
+        uint8_t choice = report_live_loop(&options.calibration, from_file);
+        if (choice == CHAR_ESC) break;
+        int16_t stick = choice == 'A' ? REPORT_STICK_A : REPORT_STICK_B;
+        ReportMeasure measure;
+        if (!report_measure(stick, &options.calibration, &measure)) break;
+        ReportResult result;
+        report_result(&measure, &options.calibration, from_file, &result);
+        if (!report_show_loop(&result, &written)) break;
+    }
+    report_window_close();
+    return written ? REPORT_WRITTEN : REPORT_NOT_WRITTEN;
+}

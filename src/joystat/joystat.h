@@ -1,0 +1,121 @@
+// The joystick report: a live view of the whole game port, and a measurement
+// of one stick that tells what it really does in the counts a DOS game reads
+// (its rest and the noise on it, where that rest lies under the saved
+// calibration, how far it reaches in each direction, how round its gate is,
+// and a calibration that fits it), shown on the screen and written as text.
+#ifndef JOYSTAT_JOYSTAT_H
+#define JOYSTAT_JOYSTAT_H
+
+#include <stdint.h>
+
+#include "joystick/joystick.h"
+
+// Exit statuses of the program.
+enum { REPORT_WRITTEN = 0, REPORT_NOT_WRITTEN = 1, REPORT_NO_PORT = 2 };
+
+// The program's entry; takes no arguments.
+int report_main(int argc, char** argv);
+
+// The sticks: A is the port's axes 0 and 1 with buttons 1 and 2, B its axes
+// 2 and 3 with buttons 3 and 4.
+enum { REPORT_STICK_A = 0, REPORT_STICK_B = 1 };
+
+// The rest is this many readings, one every REPORT_PASS_MS: 3 seconds.
+enum { REPORT_PASS_MS = 25, REPORT_REST_READINGS = 120 };
+
+// The sweep's readings are kept by angle round the rest, in bins of 11.25
+// degrees: the farthest reading of each.
+enum { REPORT_BINS = 32 };
+
+// A measurement as it is taken: the rest first, then the sweep round the
+// edge.  Counts of one stick, X then Y.
+struct ReportMeasure {
+    int16_t stick;
+    int16_t rest_readings;
+    int32_t rest_sum[2];
+    int16_t rest_lo[2], rest_hi[2];
+    int16_t centre[2];  // the rest's mean, once the rest is done
+    int16_t sweep_readings;
+    int16_t sweep_lo[2], sweep_hi[2];
+    int16_t bin_x[REPORT_BINS], bin_y[REPORT_BINS];
+    int32_t bin_far[REPORT_BINS];  // squared distance from the centre; -1 empty
+};
+
+void report_begin(ReportMeasure* m, int16_t stick);
+void report_rest(ReportMeasure* m, int16_t x, int16_t y);
+// Ends the rest: its mean becomes the centre the sweep is measured from.
+void report_rest_done(ReportMeasure* m);
+void report_sweep(ReportMeasure* m, int16_t x, int16_t y);
+
+// Direction slots of the reach, by direction code: 1 up to 8 up-left.
+enum { REPORT_DIRS = 9 };
+
+// What the report says.
+struct ReportResult {
+    int16_t stick;
+    int16_t rest_readings, sweep_readings;
+    int16_t mean[2], rest_lo[2], rest_hi[2], spread[2];
+    int16_t reach_lo[2], reach_hi[2];
+    // Per direction code 1 to 8: the farthest reading that way, as a
+    // percentage of the axes' reach from the rest (100 along an axis), and
+    // its counts; -1 when the sweep went nowhere that way.
+    int16_t reach[REPORT_DIRS];
+    int16_t far_x[REPORT_DIRS], far_y[REPORT_DIRS];
+    // The diagonals' mean reach against the axes', in per cent: about 100
+    // for a round gate, 141 for a square one; -1 unless every direction
+    // was reached.
+    int16_t circularity;
+    // The axes too small to classify (SETUP_AXIS_X, SETUP_AXIS_Y), by the
+    // setup's rule round the rest's mean; 0 when the range will do.
+    uint8_t small;
+    // The setup's calibration round the rest's mean, each threshold at
+    // least three spreads of the rest away from it.
+    JoyCalibration suggested;
+    JoyCalibration saved;
+    int16_t saved_from_file;  // 1: runeforg.opt; 0: the built-in calibration
+    // Where the rest lies under the saved calibration (stick A only; stick
+    // B has none): a direction code, JOY_NO_PORT for no region.
+    uint8_t rest_direction;
+};
+
+void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t saved_from_file, ReportResult* r);
+
+// The direction codes' names: "centre", "up", ... "up-left".
+extern const char* const report_direction_names[9];
+
+// The report as text: one fact a line ("rest.x.mean 251"), then the same as
+// sentences, each line ended by `eol`.  Returns the length written (at most
+// size - 1, with a NUL after it).
+enum { REPORT_TEXT_MAX = 3072 };
+uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t size);
+
+// ---------------------------------------------------------------------------
+// The program's one window: inside at column 3, row 2, 74 wide and 20 high;
+// the live view, the measurement's steps and the report take turns in it.
+enum { REPORT_WIN_X = 3, REPORT_WIN_Y = 2, REPORT_WIN_W = 74, REPORT_WIN_H = 20 };
+// Rows of the inside.
+enum { REPORT_ROW_TITLE = 0, REPORT_ROW_KEYS = 19 };
+
+void report_window_open(void);
+void report_window_close(void);
+// Row `row` of the inside blanked and `text` written from its second column
+// in foreground `fg`.
+void report_line(int16_t row, int16_t fg, const char* text);
+// The inside blanked and a title on its first row.
+void report_clear(const char* title);
+
+// A stick's plot: a grid of REPORT_PLOT_W x REPORT_PLOT_H cells with its
+// top-left cell at inside column, row, spanning counts 0 to twice the
+// calibration's centre on each axis, the calibration's thresholds drawn as
+// lines, and a mark at (x, y) (none for a count of -1 or an axis with
+// nothing plugged in).  With `trail` the cells the stick has been in stay
+// marked: REPORT_PLOT_W x REPORT_PLOT_H bytes the caller zeroes first.
+enum { REPORT_PLOT_W = 21, REPORT_PLOT_H = 9 };
+void report_plot(int16_t column, int16_t row, int16_t x, int16_t y, const JoyCalibration* cal, uint8_t* trail);
+
+// The live view from one reading of the whole port.
+void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const JoyCalibration* cal, int16_t from_file);
+// The report in the window.
+void report_show(const ReportResult* r);
+
+#endif

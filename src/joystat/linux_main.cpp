@@ -1,0 +1,41 @@
+// The joystick report's program entry on Linux: --help and --version, then
+// the report on the emulated PC.
+#include "joystat/joystat.h"
+#include "platform/host/terminal/program_info.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: joystat [--help | --version]\n"
+    "\n"
+    "The Rune-Forge joystick suite's joystick report: both sticks of the game\n"
+    "port live, then, for the stick picked with A or B, its rest for 3 seconds\n"
+    "and its reach round the edge, and a report of the noise at rest, where the\n"
+    "rest lies under the saved calibration, the reach in each direction, how\n"
+    "round the gate is and a calibration that fits; (W)rite saves it as text.\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  RF_JOYSTICK           the stick: auto (the first joystick SDL2 finds, the\n"
+    "                        default), none, demo, or the path of a joystick device\n"
+    "                        or of a file or FIFO of js_event records\n"
+    "  RF_JOYSTICK_FALLBACK  demo: the demo stick while no joystick is plugged in\n"
+    "  RF_COLORS             truecolor, 256, 16 or mono (default: the best the\n"
+    "                        terminal has)\n"
+    "  RF_TTY                the terminal device to draw on (default /dev/tty)\n"
+    "\n"
+    "Exit status: 0 the report was written, 1 it was not, 2 no game port.\n"
+    "\n"
+    "See joystat(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int answered = host::answer_info_options(argc, argv, "joystat", kHelp);
+    if (answered >= 0) return answered;
+    return pc_start(report_main, argc, argv);
+}

@@ -1,0 +1,374 @@
+// The joystick report: its arithmetic on measured readings, and the program
+// on the scripted machine from the live view to the written file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "joysetup/joysetup.h"
+#include "joystat/joystat.h"
+#include "joystick/joystick.h"
+#include "support/scripted_machine.h"
+#include "support/screen_rows.h"
+#include "ui/filedlg.h"
+
+using host::ScriptedMachine;
+namespace act = host::act;
+
+namespace {
+
+struct Point {
+    int x, y;
+};
+
+// The readings of a stick going straight from each point to the next, `steps`
+// readings a leg, and back to the first: the edge of a gate.
+std::vector<Point> round_the(const std::vector<Point>& corners, int steps) {
+    std::vector<Point> out;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        Point a = corners[i], b = corners[(i + 1) % corners.size()];
+        for (int k = 0; k < steps; ++k) out.push_back({a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps});
+    }
+    return out;
+}
+
+// A circle of `radius` round (cx, cy), in `n` readings.
+std::vector<Point> circle(int cx, int cy, int radius, int n) {
+    std::vector<Point> out;
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * M_PI * i / n;
+        out.push_back({cx + static_cast<int>(std::lround(radius * std::cos(a))),
+                       cy + static_cast<int>(std::lround(radius * std::sin(a)))});
+    }
+    return out;
+}
+
+std::vector<int16_t> fields(const JoyCalibration& c) {
+    return {c.x_min, c.x_low, c.x_centre, c.x_high, c.x_max, c.y_min, c.y_low, c.y_centre, c.y_high, c.y_max};
+}
+
+ReportResult measure(int16_t stick, const std::vector<Point>& rest, const std::vector<Point>& sweep,
+                     const JoyCalibration* saved = nullptr) {
+    ReportMeasure m;
+    report_begin(&m, stick);
+    for (Point p : rest) report_rest(&m, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+    report_rest_done(&m);
+    for (Point p : sweep) report_sweep(&m, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+    JoyCalibration def;
+    joy_default_calibration(&def);
+    ReportResult r;
+    report_result(&m, saved ? saved : &def, saved ? 1 : 0, &r);
+    return r;
+}
+
+std::vector<int16_t> reach(const ReportResult& r) { return std::vector<int16_t>(r.reach + 1, r.reach + 9); }
+
+// A rest that wanders between lo and hi on X and Y in turn.
+std::vector<Point> noisy_rest(int cx, int cy, int noise) {
+    std::vector<Point> out;
+    for (int i = 0; i < REPORT_REST_READINGS; ++i) {
+        int d = (i % 5) - 2;  // -2 .. 2
+        out.push_back({cx + d * noise / 2, cy - d * noise / 2});
+    }
+    return out;
+}
+
+std::vector<Point> still(int x, int y, int n = REPORT_REST_READINGS) { return std::vector<Point>(n, Point{x, y}); }
+
+}  // namespace
+
+TEST(ReportArithmetic, RestReachCircularityAndSuggestionFromMeasuredReadings) {
+    const std::vector<Point> square = round_the({{0, 0}, {500, 0}, {500, 500}, {0, 500}}, 40);
+    struct Case {
+        const char* what;
+        std::vector<Point> rest, sweep;
+        int16_t mean[2], spread[2];
+        std::vector<int16_t> reach;  // up, up-right, ... up-left
+        int16_t circularity;
+        uint8_t small;
+        std::vector<int16_t> suggested;  // when the range will do
+        uint8_t rest_direction;
+    } cases[] = {
+        {"a square gate round a still centre", still(250, 250), square, {250, 250}, {0, 0},
+         {100, 141, 100, 141, 100, 141, 100, 141}, 141, 0,
+         {0, 125, 250, 375, 500, 0, 125, 250, 375, 500}, JOY_CENTRE},
+        // Whole counts on a circle: a diagonal's 177 of 250 is a shade over
+        // 1/sqrt 2, and the bins keep (225, 1) above the centre, 249 up.
+        {"a round gate", still(250, 250), circle(250, 250, 250, 64), {250, 250}, {0, 0},
+         {100, 100, 100, 100, 100, 100, 100, 100}, 101, 0,
+         {0, 125, 250, 375, 500, 0, 125, 250, 375, 500}, JOY_CENTRE},
+        // Noise of 10 counts each way: every threshold keeps 3 spreads (60)
+        // from the mean, further out than halfway on a short range.
+        {"a noisy rest on a short range", noisy_rest(250, 250, 10), circle(250, 250, 80, 64), {250, 250}, {20, 20},
+         {100, 101, 100, 101, 100, 101, 100, 101}, 101, 0,
+         {170, 190, 250, 310, 330, 170, 190, 250, 310, 330}, JOY_CENTRE},
+        // The mean of a noisy rest, rounded: 100 readings at 120 and 20 at 131.
+        {"a rest off the centre", [] {
+             std::vector<Point> r = still(120, 121, 100);
+             for (int i = 0; i < 20; ++i) r.push_back({131, 121});
+             return r;
+         }(), square, {122, 121}, {11, 0}, {}, 0, 0,
+         {0, 61, 122, 311, 500, 0, 60, 121, 310, 500}, JOY_UP_LEFT},
+        // Corners 100 counts to the left but 300 to the right: each side is
+        // scaled by its own reach, so the gate is still square.
+        {"an uneven square gate", still(100, 250),
+         round_the({{0, 0}, {400, 0}, {400, 500}, {0, 500}}, 40), {100, 250}, {0, 0},
+         {100, 141, 100, 141, 100, 141, 100, 141}, 141, 0,
+         {0, 50, 100, 250, 400, 0, 125, 250, 375, 500}, JOY_LEFT},
+        {"a stick that never leaves the centre", noisy_rest(250, 250, 2), still(250, 250, 200), {250, 250}, {4, 4},
+         {-1, -1, -1, -1, -1, -1, -1, -1}, -1, SETUP_AXIS_X | SETUP_AXIS_Y, {}, JOY_CENTRE},
+        {"a stick that moves only up and down", still(250, 250),
+         round_the({{250, 0}, {250, 500}}, 50), {250, 250}, {0, 0},
+         {100, -1, -1, -1, 100, -1, -1, -1}, -1, SETUP_AXIS_X, {}, JOY_CENTRE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportResult r = measure(REPORT_STICK_A, c.rest, c.sweep);
+        EXPECT_EQ(r.mean[0], c.mean[0]);
+        EXPECT_EQ(r.mean[1], c.mean[1]);
+        EXPECT_EQ(r.spread[0], c.spread[0]);
+        EXPECT_EQ(r.spread[1], c.spread[1]);
+        if (!c.reach.empty()) EXPECT_EQ(reach(r), c.reach);
+        if (!c.reach.empty()) EXPECT_EQ(r.circularity, c.circularity);
+        EXPECT_EQ(r.small, c.small);
+        if (!c.suggested.empty()) EXPECT_EQ(fields(r.suggested), c.suggested);
+        EXPECT_EQ(r.rest_direction, c.rest_direction);
+        EXPECT_EQ(r.rest_readings, static_cast<int16_t>(c.rest.size()));
+    }
+}
+
+TEST(ReportArithmetic, TheFarthestReadingEachWayIsKeptWithItsCounts) {
+    // An octagon: the diagonals cut at 70 % of the axes' reach.
+    ReportResult r = measure(REPORT_STICK_A, still(250, 250),
+                             round_the({{250, 50}, {390, 110}, {450, 250}, {390, 390}, {250, 450}, {110, 390},
+                                        {50, 250}, {110, 110}},
+                                       20));
+    EXPECT_EQ(reach(r), (std::vector<int16_t>{100, 99, 100, 99, 100, 99, 100, 99}));
+    EXPECT_EQ(r.circularity, 99);
+    EXPECT_EQ(r.far_x[JOY_UP_RIGHT], 390);
+    EXPECT_EQ(r.far_y[JOY_UP_RIGHT], 110);
+    EXPECT_EQ(r.far_x[JOY_LEFT], 50);
+    EXPECT_EQ(r.reach_lo[0], 50);
+    EXPECT_EQ(r.reach_hi[1], 450);
+}
+
+TEST(ReportText, OneFactALineThenSentencesWithTheMachinesLineEnd) {
+    JoyCalibration saved = {10, 60, 110, 160, 210, 10, 60, 110, 160, 210};
+    ReportResult a = measure(REPORT_STICK_A, noisy_rest(251, 249, 4),
+                             round_the({{0, 0}, {500, 0}, {500, 500}, {0, 500}}, 40), &saved);
+    char text[REPORT_TEXT_MAX];
+    uint16_t n = report_text(&a, "\r\n", text, sizeof text);
+    ASSERT_EQ(n, strlen(text));
+    std::string t(text, n);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < t.size();) {
+        size_t end = t.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+        lines.push_back(t.substr(at, end - at));
+        at = end + 2;
+    }
+    const std::vector<std::string> head = {
+        "stick A", "calibration runeforg.opt", "rest.readings 120",
+        "rest.x.mean 251", "rest.x.lowest 247", "rest.x.highest 255", "rest.x.spread 8",
+        "rest.y.mean 249", "rest.y.lowest 245", "rest.y.highest 253", "rest.y.spread 8",
+        "rest.direction down-right", "sweep.readings 160",
+        "reach.x.lowest 0", "reach.x.highest 500", "reach.y.lowest 0", "reach.y.highest 500",
+        "reach.up 100", "reach.up-right 141", "reach.right 100", "reach.down-right 141",
+        "reach.down 100", "reach.down-left 141", "reach.left 100", "reach.up-left 141",
+        "circularity 141", "range ok",
+        "suggested.x.min 0", "suggested.x.low 125", "suggested.x.centre 251", "suggested.x.high 375",
+        "suggested.x.max 500", "suggested.y.min 0", "suggested.y.low 124", "suggested.y.centre 249",
+        "suggested.y.high 374", "suggested.y.max 500",
+        "saved.x.min 10", "saved.x.low 60", "saved.x.centre 110", "saved.x.high 160", "saved.x.max 210",
+        "saved.y.min 10", "saved.y.low 60", "saved.y.centre 110", "saved.y.high 160", "saved.y.max 210",
+        "",
+    };
+    ASSERT_GT(lines.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + head.size()), head);
+    const std::vector<std::string> sentences(lines.begin() + head.size(), lines.end());
+    EXPECT_EQ(sentences.front(),
+              "Stick A at rest, over 120 readings: X 251 (247 to 255, a spread of 8), Y 249 (245 to 253, a spread of 8).");
+    EXPECT_EQ(sentences[1], "At rest it reads: down-right: run the joystick setup.");
+    EXPECT_EQ(sentences.back(),
+              "Saved calibration (RUNEFORG.OPT): X 10 60 110 160 210, Y 10 60 110 160 210 "
+              "(lowest, threshold, centre, threshold, highest).");
+
+    // Stick B, never moved: no saved calibration of its own, no suggestion,
+    // and the setup's own words for a range too small.
+    ReportResult b = measure(REPORT_STICK_B, still(300, 310), still(300, 310, 50));
+    n = report_text(&b, "\n", text, sizeof text);
+    t.assign(text, n);
+    EXPECT_NE(t.find("stick B\ncalibration built-in\n"), std::string::npos);
+    EXPECT_NE(t.find("\nrest.direction none\n"), std::string::npos);
+    EXPECT_NE(t.find("\nreach.up-left none\ncircularity none\nrange too-small x y\n\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("suggested."), std::string::npos);
+    EXPECT_EQ(t.find("saved."), std::string::npos);
+    EXPECT_NE(t.find(std::string("\n") + setup_small_message(SETUP_AXIS_X | SETUP_AXIS_Y) + "\n"), std::string::npos);
+    EXPECT_EQ(t.find('\r'), std::string::npos);
+
+    // A buffer too small for the report is filled and ended, never overrun.
+    char small[64];
+    std::memset(small, 'Z', sizeof small);
+    n = report_text(&a, "\n", small, 40);
+    EXPECT_EQ(n, 39);
+    EXPECT_EQ(small[39], '\0');
+    EXPECT_EQ(small[40], 'Z');
+}
+
+namespace {
+
+// The report program driven by a timeline: the sticks, keys and looks at
+// the screen at virtual times.
+struct Report : ::testing::Test {
+    ScriptedMachine sm;
+    Report() {
+        sm.poll_limit = 2'000'000;
+        sm.poll_cost_us = 50;
+        sm.pc().mouse.installed = true;
+    }
+    int run() { return sm.run_app(report_main, {"joystat.exe"}).status; }
+    void at(uint64_t ms, host::Action a) { sm.at_ms(ms, std::move(a)); }
+    // Inside row `row` of the window, from its second column.
+    std::string row(int r, int length = REPORT_WIN_W - 1) const {
+        return sm.text(REPORT_WIN_X + 1, REPORT_WIN_Y + r, length);
+    }
+    std::string screen_text() const {
+        std::string all;
+        for (int r = 0; r < 25; ++r) all += sm.text(0, r, 80) + "\n";
+        return all;
+    }
+    // Whether the report file holds every one of `facts` as a line of its own.
+    static ::testing::AssertionResult has_lines(const std::string& file, const std::vector<std::string>& facts) {
+        for (const std::string& f : facts) {
+            if (file.find("\n" + f + "\n") == std::string::npos && file.rfind(f + "\n", 0) != 0) {
+                return ::testing::AssertionFailure() << "no line \"" << f << "\" in\n" << file;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+}  // namespace
+
+TEST_F(Report, StickAMeasuredRoundASquareGateAndWrittenAsJoystatTxt) {
+    sm.fill_pattern();
+    std::vector<uint8_t> before = sm.screen();
+    sm.now(act::stick(250, 250));
+    sm.now(act::stick_b(100, 400, 0));
+    std::string live_a, live_b, resting, sweeping, report_title, report_rest, right_edge;
+    at(50, [&](host::Machine&) {
+        for (int r = 0; r < REPORT_WIN_H; ++r) right_edge += sm.text(REPORT_WIN_X + REPORT_WIN_W, REPORT_WIN_Y + r, 1);
+        live_a = row(2, 30);
+        live_b = row(2 + 0, REPORT_WIN_W - 1).substr(39, 22);
+    });
+    at(100, act::type("a"));
+    at(1000, [&](host::Machine&) { resting = row(2); });
+    // The rest ends 3 seconds on; the stick then goes round the corners.
+    uint64_t t = 3400;
+    at(t - 100, [&](host::Machine&) { sweeping = row(2); });
+    for (Point p : std::vector<Point>{{0, 0}, {250, 0}, {500, 0}, {500, 250}, {500, 500}, {250, 500}, {0, 500}, {0, 250}}) {
+        at(t, act::stick(p.x, p.y));
+        t += 100;
+    }
+    at(t, act::stick(250, 250));
+    at(t + 100, act::key(KEY_ENTER));
+    at(t + 300, [&](host::Machine&) {
+        report_title = row(0);
+        report_rest = row(3);
+    });
+    at(t + 400, act::type("w"));
+    at(t + 500, act::key(KEY_ENTER));  // the name offered: JOYSTAT
+    at(t + 700, act::key(KEY_ESC));
+    EXPECT_EQ(run(), REPORT_WRITTEN);
+
+    EXPECT_EQ(live_a, " Stick A  X:250  Y:250        ");
+    EXPECT_EQ(right_edge, std::string(REPORT_WIN_H, '\xBA')) << "nothing drawn over the frame";
+    EXPECT_EQ(live_b, "Stick B  X:100  Y:400 ");
+    EXPECT_NE(resting.find("Let go of the stick"), std::string::npos) << resting;
+    EXPECT_NE(sweeping.find("Move the stick round its edge"), std::string::npos) << sweeping;
+    EXPECT_NE(report_title.find("Joystick report: stick A"), std::string::npos) << report_title;
+    EXPECT_EQ(report_rest.substr(0, 46), "  X                 250    250     250       0");
+    EXPECT_EQ(sm.screen(), before) << "the window is gone and the screen as it was";
+
+    std::string file;
+    ASSERT_TRUE(sm.read_file("JOYSTAT.TXT", file));
+    EXPECT_EQ(file.find('\r'), std::string::npos) << "LF lines on Linux";
+    EXPECT_TRUE(has_lines(file, {"stick A", "calibration built-in", "rest.readings 120", "rest.x.mean 250",
+                                 "rest.x.spread 0", "rest.direction centre", "reach.x.lowest 0", "reach.y.highest 500",
+                                 "reach.up 100", "reach.up-right 141", "reach.down-left 141", "circularity 141",
+                                 "range ok", "suggested.x.low 125", "saved.y.max 500",
+                                 "At rest it reads: centre."}));
+    EXPECT_EQ(file.back(), '\n');
+}
+
+TEST_F(Report, StickBsSweepEndsWithButtonThreeAndEscLeavesWithoutAFile) {
+    sm.write_file("runeforg.opt", std::string(492, '\0'));
+    sm.now(act::stick(250, 250));
+    sm.now(act::stick_b(300, 300, 0));
+    std::string sweeping, title, calibration_note;
+    at(100, act::type("B"));
+    uint64_t t = 3400;
+    at(t - 100, [&](host::Machine&) { sweeping = row(3); });
+    const std::vector<Point> round = circle(300, 300, 200, 32);
+    for (Point p : round) at(t, act::stick_b(p.x, p.y)), t += 50;
+    at(t, act::stick(250, 250, 1));  // stick A's button 1 does not end stick B's sweep
+    at(t + 100, act::stick(250, 250, 0));
+    at(t + 200, act::stick_b(300, 300, 1));  // button 3
+    at(t + 300, act::stick_b(300, 300, 0));
+    at(t + 500, [&](host::Machine&) {
+        title = row(0);
+        calibration_note = row(5);
+    });
+    at(t + 600, act::key(KEY_ESC));
+    EXPECT_EQ(run(), REPORT_NOT_WRITTEN);
+    EXPECT_NE(sweeping.find("button 3"), std::string::npos) << sweeping;
+    EXPECT_NE(title.find("Joystick report: stick B"), std::string::npos) << title;
+    EXPECT_NE(calibration_note.find("Stick B has no saved calibration"), std::string::npos) << calibration_note;
+    EXPECT_FALSE(sm.exists("JOYSTAT.TXT"));
+}
+
+TEST_F(Report, AStickThatIsNotPluggedInCannotBeMeasuredAndAStillOneIsTooSmall) {
+    sm.now(act::stick(250, 250));  // no stick B
+    std::string message, live_b, report_range;
+    at(100, act::type("b"));
+    at(200, [&](host::Machine&) { message = sm.text(0, 8, 80); });
+    at(250, act::key(KEY_ENTER));
+    at(300, [&](host::Machine&) { live_b = row(2).substr(39, 34); });
+    at(400, act::type("a"));
+    at(3600, act::key(KEY_ENTER));  // the sweep: the stick never moved
+    at(3800, [&](host::Machine&) { report_range = row(13); });
+    at(3900, act::key(KEY_ESC));
+    EXPECT_EQ(run(), REPORT_NOT_WRITTEN);
+    EXPECT_NE(message.find("Stick B is not plugged in."), std::string::npos) << message;
+    EXPECT_NE(live_b.find("X:768  Y:768"), std::string::npos) << live_b;
+    EXPECT_NE(report_range.find(setup_small_message(SETUP_AXIS_X | SETUP_AXIS_Y)), std::string::npos) << report_range;
+}
+
+TEST_F(Report, WithoutAGamePortTheNoticeIsShownAndTheStatusIsTwo) {
+    bool notice = false;
+    at(1, [&](host::Machine&) {
+        notice = rows::reads(sm, 14, 9, "This machine does not have a game port installed!", 0x1E);
+    });
+    at(2, act::key(KEY_ENTER));
+    EXPECT_EQ(run(), REPORT_NO_PORT);
+    EXPECT_TRUE(notice);
+}
+
+TEST_F(Report, EscDuringTheRestOrTheSweepLeavesAtOnce) {
+    for (uint64_t esc_at : {1000u, 3800u}) {
+        SCOPED_TRACE(esc_at);
+        ScriptedMachine fresh;
+        fresh.poll_cost_us = 50;
+        fresh.now(act::stick(250, 250));
+        fresh.fill_pattern();
+        std::vector<uint8_t> before = fresh.screen();
+        fresh.at_ms(100, act::type("a"));
+        fresh.at_ms(esc_at, act::key(KEY_ESC));
+        EXPECT_EQ(fresh.run_app(report_main, {"joystat.exe"}).status, REPORT_NOT_WRITTEN);
+        EXPECT_EQ(fresh.screen(), before);
+        EXPECT_LT(fresh.now_us(), (esc_at + 200) * 1000) << "left soon after the key";
+    }
+}

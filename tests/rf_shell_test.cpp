@@ -155,6 +155,39 @@ TEST_F(Shell, AClickStartsAProgramOnlyOnceItsButtonHasBeenLetGo) {
     }
 }
 
+TEST_F(Shell, TheReportBetweenTheSetupAndQuitIsWaitedForAndTheMenuStaysOnIt) {
+    for (int status : {0, 1, 2}) {
+        SCOPED_TRACE(status);
+        ScriptedMachine fresh;
+        fresh.poll_limit = 200000;
+        std::vector<std::vector<std::string>> runs;
+        fresh.program("joystat.exe", [&](const std::vector<std::string>& args) {
+            runs.push_back(args);
+            return status;
+        });
+        std::string items[SHELL_ITEMS];
+        int item_after = 0;
+        fresh.at_poll(10, [&](host::Machine&) {
+            for (int i = 0; i < SHELL_ITEMS; ++i) items[i] = fresh.text(SHELL_WIN_X, SHELL_WIN_Y + SHELL_MENU_ROW + i, 16);
+        });
+        fresh.at_poll(20, act::key(KEY_DOWN));  // from the setup to the report
+        fresh.at_poll(30, act::key(KEY_ENTER));
+        fresh.at_poll(70, [&](host::Machine&) { item_after = highlighted(fresh); });
+        fresh.at_poll(80, act::key(KEY_ESC));
+        EXPECT_EQ(fresh.run_app(shell_main, {"rf.exe"}).status, 0);
+        EXPECT_EQ(items[1], " Joystick setup ");
+        EXPECT_EQ(items[2], " Joystick report");
+        EXPECT_EQ(items[3], " Quit           ");
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(runs[0].empty()) << "the report gets no arguments";
+        auto starts = fresh.calls(host::Record::RUN_PROGRAM);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].mode, RUN_WAIT);
+        EXPECT_EQ(starts[0].file, "joystat.exe");
+        EXPECT_EQ(item_after, SHELL_ITEM_REPORT);
+    }
+}
+
 TEST_F(Shell, QuitAndEscEndWithStatusZeroOnAPlainScreen) {
     for (bool by_escape : {false, true}) {
         SCOPED_TRACE(by_escape ? "Esc" : "Quit");
@@ -164,7 +197,8 @@ TEST_F(Shell, QuitAndEscEndWithStatusZeroOnAPlainScreen) {
         if (by_escape) {
             fresh.at_poll(20, act::key(KEY_ESC));
         } else {
-            fresh.at_poll(20, act::key(KEY_DOWN));  // from the setup to Quit
+            fresh.at_poll(20, act::key(KEY_DOWN));  // from the setup past the report to Quit
+            fresh.at_poll(25, act::key(KEY_DOWN));
             fresh.at_poll(30, act::key(KEY_ENTER));
         }
         ScriptedMachine::Outcome out = fresh.run_app(shell_main, {"rf.exe"});

@@ -11,7 +11,7 @@
 int shell_main(int argc, char** argv);
 
 // The utilities menu: items in this order, one a row of the window.
-enum { SHELL_ITEM_TEST = 1, SHELL_ITEM_SETUP = 2, SHELL_ITEM_QUIT = 3, SHELL_ITEMS = 3 };
+enum { SHELL_ITEM_TEST = 1, SHELL_ITEM_SETUP = 2, SHELL_ITEM_REPORT = 3, SHELL_ITEM_QUIT = 4, SHELL_ITEMS = 4 };
 // Its window: inside at column 28, row 8, 24 wide, 6 high; the items from
 // the inside's third row on.
 enum { SHELL_WIN_X = 28, SHELL_WIN_Y = 8, SHELL_WIN_W = 24, SHELL_WIN_H = 6, SHELL_MENU_ROW = 2 };
@@ -19,6 +19,7 @@ enum { SHELL_WIN_X = 28, SHELL_WIN_Y = 8, SHELL_WIN_W = 24, SHELL_WIN_H = 6, SHE
 // The program files it starts, from the current directory.
 extern const char shell_test_file[];   // "joytest.exe"
 extern const char shell_setup_file[];  // "joysetup.exe"
+extern const char shell_report_file[];  // "joystat.exe"
 
 // The item a start selects: the test when the arguments are "U5" and the
 // token; otherwise the setup while no options file can be read, else the

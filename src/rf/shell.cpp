@@ -1,6 +1,7 @@
 // The shell: a backdrop, the utilities menu in a window, and the programs it
 // starts.  The test replaces the shell and starts it again with "U5" and the
-// token when it ends; the setup is waited for, and the menu comes back.
+// token when it ends; the setup and the report are waited for, and the menu
+// comes back.
 #include <string.h>
 
 #include "joystick/joystick.h"
@@ -21,12 +22,14 @@ static_assert(sizeof shell_token == 6, "the launch token has five characters");
 
 const char shell_test_file[] = "joytest.exe";
 const char shell_setup_file[] = "joysetup.exe";
+const char shell_report_file[] = "joystat.exe";
 
 static uint8_t shell_save[2 * (SHELL_WIN_W + 4) * (SHELL_WIN_H + 3)];
 
 static const char* const shell_items[SHELL_ITEMS] = {
     " Joystick test",
     " Joystick setup",
+    " Joystick report",
     " Quit",
 };
 
@@ -86,11 +89,13 @@ int shell_main(int argc, char** argv) {
             run_program(RUN_REPLACE, shell_test_file, shell_test_file, shell_token, static_cast<const char*>(0));
             shell_cannot_start(shell_test_file);
         } else {
-            // The setup gets no arguments, as the joystick module starts it.
-            int16_t status = run_program(RUN_WAIT, shell_setup_file, static_cast<const char*>(0));
-            if (status == -1) shell_cannot_start(shell_setup_file);
-            if (status == 0) item = SHELL_ITEM_TEST;  // saved: test it next
-            mouse_init();  // the setup reset the driver: its state is ours again
+            // The setup and the report get no arguments and are waited for;
+            // the setup as the joystick module starts it.
+            const char* file = chosen == SHELL_ITEM_SETUP ? shell_setup_file : shell_report_file;
+            int16_t status = run_program(RUN_WAIT, file, static_cast<const char*>(0));
+            if (status == -1) shell_cannot_start(file);
+            if (status == 0 && chosen == SHELL_ITEM_SETUP) item = SHELL_ITEM_TEST;  // saved: test it next
+            mouse_init();  // the program reset the driver: its state is ours again
         }
     }
     // Back to a plain screen, the cursor at its top, as a DOS prompt expects.

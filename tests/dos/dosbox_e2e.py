@@ -625,24 +625,26 @@ def case_stick_moves(m, a):
 
 
 def menu_selected(screen):
-    """The row of the shell's utilities menu (1-3) that carries the highlight bar, 0 for none."""
-    rows = [r for r in (1, 2, 3) if screen.attrs(28, 9 + r, 24) == b"\x7F" * 24]
+    """The row of the shell's utilities menu (1-4) that carries the highlight bar, 0 for none."""
+    rows = [r for r in (1, 2, 3, 4) if screen.attrs(28, 9 + r, 24) == b"\x7F" * 24]
     return rows[0] if len(rows) == 1 else 0
 
 
 def case_shell_round_trip(m, a):
     """The real RF.EXE: the menu, the test started from it and handing back,
-    the menu again on the test, and Quit ending the whole chain with 0."""
+    the menu again on the test, and Quit (Up from the test wraps round to
+    it) ending the whole chain with 0."""
     m.copy("RF.EXE", "JOYTEST.EXE", "TICKRUN.COM")
     m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
-    m.run("2axis", ["TICKRUN RT.BIN S12 K15=1C0D S35 K40=011B S60 K62=5000 K64=5000 K66=1C0D - RF.EXE"],
+    m.run("2axis", ["TICKRUN RT.BIN S12 K15=1C0D S35 K40=011B S60 K62=4800 K66=1C0D - RF.EXE"],
           seconds=20)
     started, status, (menu, test, back) = m.tickrun("RT.BIN")
     for s in (menu, back):
         s.expect_text(28, 8, " Utilities")
         s.expect_text(28, 10, " Joystick test ")
         s.expect_text(28, 11, " Joystick setup ")
-        s.expect_text(28, 12, " Quit ")
+        s.expect_text(28, 12, " Joystick report ")
+        s.expect_text(28, 13, " Quit ")
         expect(menu_selected(s) == 1, "the menu is not on the test\n" + s.dump())
     expect_test_window(test)
     expect(not test.has_text("Data file is missing"), "the data notice showed with RUNEFORG.OPT present")

@@ -19,7 +19,7 @@ expect_selected() {
     for ((i = 0; i < 100; ++i)); do
         screen=$(pane_colours)
         why=
-        for r in 10 11 12; do
+        for r in 10 11 12 13; do
             if sed -n "$((r + 1))p" <<<"$screen" | grep -qF $'\e[38;5;231m\e[48;5;248m'; then
                 [ "$r" = "$want" ] || { why="the highlight is on row $r, not $want"; break; }
             elif [ "$r" = "$want" ]; then
@@ -62,7 +62,8 @@ T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not s
 wait_text "Utilities"
 expect_at 10 28 " Joystick test"
 expect_at 11 28 " Joystick setup"
-expect_at 12 28 " Quit"
+expect_at 12 28 " Joystick report"
+expect_at 13 28 " Quit"
 expect_selected 11
 
 # The test first: the data notice, then a stick at rest reads up-left.
@@ -138,7 +139,7 @@ wait_gone "Hit any key to Exit"
 expect_selected 10
 
 # Quit: status 0, the terminal given back and clean.
-T send-keys -t rf Down Down Enter
+T send-keys -t rf Down Down Down Enter
 for ((i = 0; i < 100; ++i)); do
     [ -s "$WORK/status" ] && break
     sleep 0.1

@@ -20,9 +20,12 @@ function fakePadScript() {
   window.rfPad = {
     plug() { pad.connected = true; pad.timestamp = performance.now(); },
     unplug() { pad.connected = false; },
-    set(x, y, held) {
+    // The left stick, the buttons held (by index) and the right stick.
+    set(x, y, held, rx = 0, ry = 0) {
       pad.axes[0] = x;
       pad.axes[1] = y;
+      pad.axes[2] = rx;
+      pad.axes[3] = ry;
       pad.buttons.forEach((b, i) => { b.pressed = held.includes(i); b.value = b.pressed ? 1 : 0; });
       pad.timestamp = performance.now();
     },

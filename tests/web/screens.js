@@ -8,7 +8,7 @@ const pair = (a, b) => [a, b].sort((x, y) => x - y);
 
 const MENU = ' Joystick test';
 const inMenu = rows => rows[10].slice(28, 52) === MENU + ' '.repeat(24 - MENU.length) &&
-  rows[11].includes(' Joystick setup') && rows[12].includes(' Quit');
+  rows[11].includes(' Joystick setup') && rows[12].includes(' Joystick report') && rows[13].includes(' Quit');
 const inTest = rows => rows[5].slice(20, 52) === 'Direction    Position   Buttons ';
 const dataNotice = rows => rows[9].includes('The joystick Data file is missing!');
 const count = (rows, axis) => rows[axis === 'X' ? 6 : 7].slice(33, 38);
@@ -21,7 +21,7 @@ async function open(page, site, { demo = true } = {}) {
 
 // The menu row that is highlighted (the bar's bright white on grey), 0-based.
 async function highlighted(page) {
-  const colours = await cellColours(page, [[30, 10], [30, 11], [30, 12]]);
+  const colours = await cellColours(page, [[30, 10], [30, 11], [30, 12], [30, 13]]);
   return colours.findIndex(c => JSON.stringify(c) === JSON.stringify(pair(WHITE, GREY)));
 }
 

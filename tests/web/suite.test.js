@@ -25,7 +25,8 @@ test('the shell\'s menu, with the setup first while there is no options file', a
   await expect.poll(() => highlighted(page)).toBe(0);
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');
-  await expect.poll(() => highlighted(page)).toBe(2);
+  await page.keyboard.press('ArrowDown');
+  await expect.poll(() => highlighted(page)).toBe(3);
   // Quit: the shell ends, and the page says so.
   await page.keyboard.press('Enter');
   await expect(page.locator('#ended')).toContainText('status 0');
@@ -87,6 +88,26 @@ test('the test window\'s texts and colours, the readout following a pad, and a k
     await page.keyboard.press('ArrowLeft');
     await waitForScreen(page, inMenu, 'the menu again');
     await expect.poll(() => highlighted(page)).toBe(0);
+  });
+
+test('the joystick report shows a pad\'s right stick as stick B, its buttons 2 and 3 as buttons 3 and 4',
+  async ({ page, site }) => {
+    await open(page, site);
+    await expect.poll(() => highlighted(page)).toBe(1);  // no options file yet: on the setup
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    const live = r => r[2].includes('Joystick report') && r[4].slice(5, 12) === 'Stick A';
+    await waitForScreen(page, live, 'the report\'s live view');
+    await page.evaluate(() => { window.rfPad.plug(); window.rfPad.set(0, 0, [2], 1, -1); });
+    await waitForScreen(page, r => r[4].slice(43, 64) === 'Stick B  X:500  Y:  0' &&
+      r[4].slice(5, 26) === 'Stick A  X:250  Y:250' && r[16].includes('3:Down  4:Up'), 'the right stick as stick B');
+    await page.evaluate(() => window.rfPad.set(-1, 0, [3], -1, 1));
+    await waitForScreen(page, r => r[4].slice(43, 64) === 'Stick B  X:  0  Y:500' &&
+      r[4].slice(5, 26) === 'Stick A  X:  0  Y:250' && r[16].includes('3:Up    4:Down'), 'moved, button 4');
+    // Esc back to the menu, which stays on the report.
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, inMenu, 'the menu again');
+    await expect.poll(() => highlighted(page)).toBe(2);
   });
 
 test('the demo stick moves the readout while no pad is connected', async ({ page, site }) => {

@@ -60,7 +60,7 @@ test('the screen follows the window as it grows and shrinks', async ({ page, sit
   // A click still lands on the cell under it at the new size.
   await page.setViewportSize({ width: 1700, height: 1000 });
   await expect.poll(size).toEqual([1280, 800]);
-  await page.mouse.click(...await cellPoint(page, 30, 12));  // Quit
+  await page.mouse.click(...await cellPoint(page, 30, 13));  // Quit
   await expect(page.locator('#ended')).toBeVisible();
 });
 
@@ -85,10 +85,11 @@ test('Esc or Quit ends the shell; "Start again", focused, starts it again', asyn
   await page.keyboard.press('Enter');
   await waitForScreen(page, inMenu, 'the shell again');
   await expect(page.locator('#ended')).toBeHidden();
-  // The new shell takes keys: down to Quit, chosen with the mouse.
+  // The new shell takes keys: down to Quit, chosen with Enter.
   await expect.poll(() => highlighted(page)).toBe(1);
   await page.keyboard.press('ArrowDown');
-  await expect.poll(() => highlighted(page)).toBe(2);
+  await page.keyboard.press('ArrowDown');
+  await expect.poll(() => highlighted(page)).toBe(3);
   await page.keyboard.press('Enter');
   await expect(restart).toBeFocused();
   // Keys pressed while no program runs are not kept for the next one.

@@ -674,7 +674,7 @@ def case_zero_key(m, a):
     m.copy("JOYTEST.EXE", "JOYSETUP.EXE", "TICKRUN.COM", STAND_IN, ("RF.EXE", "SHELL.COM"))
     m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
     m.run("2axis", ["TICKRUN ZT.BIN K15=0000 K17=011B - JOYTEST.EXE " + a.token,
-                    "TICKRUN ZM.BIN K15=0000 K17=5000 S20 K22=5000 K24=1C0D - SHELL.COM",
+                    "TICKRUN ZM.BIN K15=0000 K17=5000 S20 K22=5000 K23=5000 K24=1C0D - SHELL.COM",
                     "TICKRUN ZS.BIN K15=0000 K17=011B - JOYSETUP.EXE"], seconds=20)
     started, status, _ = m.tickrun("ZT.BIN")
     expect_shell_restarted(m, a.token, status)

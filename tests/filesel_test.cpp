@@ -171,7 +171,9 @@ TEST(FileSelect, RefusedBackslashesAreTakenBack) {
         const char* field;
     } cases[] = {
         {"NOPE\\", true, "NOPE "},
-        {"SUB\\\\", false, "SUB\\ "},  // doubled: refused without a search
+        // Doubled: the path is searched, says it does not exist, and the
+        // second backslash is taken back; the list stays SUB's.
+        {"SUB\\\\", true, "SUB\\ "},
     };
     for (const Case& c : cases) {
         Bench b;
@@ -189,10 +191,15 @@ TEST(FileSelect, RefusedBackslashesAreTakenBack) {
             field = b.sm.text(13, 7, 6);
             list = b.sm.text(13, 10, 9) + b.sm.text(17, 10, 5);
         });
+        std::string chosen;
+        s.then(act::key(KEY_DOWN)).look([&] { chosen = b.sm.text(13, 7, 6); });
         s.then(act::type("Q")).then(act::key(KEY_ESC));
         EXPECT_EQ(file_select(5, 7, "Load: ", ".DAT", path.get()), 0) << c.typed;
         EXPECT_EQ(message, c.message ? "This directory doesn't exist!" : "") << c.typed;
         EXPECT_EQ(field.substr(0, strlen(c.field)), c.field) << c.typed;
+        bool in_sub = c.typed[0] == 'S';
+        EXPECT_EQ(in_sub ? list.substr(9) : list.substr(0, 9), in_sub ? "X    " : "A        ") << c.typed;
+        EXPECT_EQ(chosen, in_sub ? "SUB\\X " : "A     ") << c.typed << ": the names chosen are the names shown";
         EXPECT_EQ(b.sm.screen(), b.before);
     }
 }

@@ -61,7 +61,8 @@ struct FselDialog {
     int16_t input_colour;  // colour of the input window
     int16_t list_colour;   // colour of the list window
     char* path;
-    char* table;
+    char* table;  // the names on the screen
+    char* spare;  // where a directory switch lists
     uint8_t* save_list;
 };
 
@@ -145,11 +146,15 @@ static int16_t fsel_accept(FselDialog* g, const char* ext) {
 // directory typed so far (its old window, and the bar with it, are gone).
 static int16_t fsel_switch(FselDialog* g, const char* pattern, int16_t p) {
     g->path[p + 1] = '\0';
-    // A doubled backslash names no directory.  It is refused before any
-    // search, so the name table keeps matching the names on the screen.
-    int16_t doubled = p > 0 && g->path[p - 1] == '\\';
-    int16_t m = doubled ? 0 : dir_list(pattern, g->path, g->table);
-    if (m != 0) {
+    // The directory typed so far is searched (which says when it does not
+    // exist), into the spare table, so that the names shown stay in the
+    // table whatever the switch comes to.  A backslash after another is
+    // taken back even where the search found something.
+    int16_t m = dir_list(pattern, g->path, g->spare);
+    if (m != 0 && (p == 0 || g->path[p - 1] != '\\')) {
+        char* shown = g->table;
+        g->table = g->spare;
+        g->spare = shown;
         fsel_close_list(g);
         g->count = m;
         g->dir_len = static_cast<int16_t>(p + 1);
@@ -159,7 +164,6 @@ static int16_t fsel_switch(FselDialog* g, const char* pattern, int16_t p) {
         g->cursor = static_cast<int16_t>(p + 1);
         return 1;
     }
-    // dir_list found nothing and left the table as it was (entry 0 empty).
     g->path[p] = '\0';
     scr_putc(static_cast<int16_t>(g->x + g->field_at + p), g->y, g->input_colour + 15, ' ');
     g->cursor = p;
@@ -176,7 +180,8 @@ int16_t file_select(int16_t x, int16_t y, const char* prompt, const char* ext, c
     if (y >= 20) return 0;
     uint8_t* save_input = static_cast<uint8_t*>(ui_alloc(FSEL_SAVE));
     uint8_t* save_list = static_cast<uint8_t*>(ui_alloc(FSEL_SAVE));
-    char* table = static_cast<char*>(ui_alloc(FSEL_TABLE));
+    // The name table and a spare one for directory switches, in one block.
+    char* table = static_cast<char*>(ui_alloc(2 * FSEL_TABLE));
     if (save_input == 0 || save_list == 0 || table == 0) {
         ui_free(save_input);
         ui_free(save_list);
@@ -190,6 +195,7 @@ int16_t file_select(int16_t x, int16_t y, const char* prompt, const char* ext, c
     g->field_at = static_cast<int16_t>(strlen(prompt) + 2);
     g->path = path;
     g->table = table;
+    g->spare = table + FSEL_TABLE;
     g->save_list = save_list;
     if (strlen(path) > FSEL_FIELD) path[FSEL_FIELD] = '\0';
 

@@ -143,8 +143,8 @@ class WindowScreen:
 
     def shows(self, cells):
         """Whether every (column, row, colour) holds a pixel of that colour
-        ('yellow', 'cyan', 'red': the message box's), and none of it for
-        'no <colour>'."""
+        ('yellow', 'cyan', 'red': the message box's, 'grey': a highlight
+        bar's), and none of it for 'no <colour>'."""
         grabbed = self.grab()
         if grabbed is None:
             return False
@@ -154,6 +154,7 @@ class WindowScreen:
             "yellow": lambda r, g, b: r > 200 and g > 200 and b < 128,
             "cyan": lambda r, g, b: r < 128 and g > 200 and b > 200,
             "red": lambda r, g, b: r > 128 and g < 64 and b < 64,
+            "grey": lambda r, g, b: 150 < r < 190 and abs(r - g) < 12 and abs(g - b) < 12,
         }
         for column, row, colour in cells:
             if colour.startswith("no "):
@@ -596,6 +597,49 @@ def case_mouse_click_closes_notice(m, a):
     started, status, (notice,) = m.tickrun("MC.BIN")
     no_port_texts(notice)
     expect_shell_restarted(m, a.token, status)
+
+
+# The shell's menu with its highlight on the test (row 10), and the test's
+# data notice (its heading yellow, its lines light cyan, left of where the
+# menu and the test window lie).
+MENU_ON_TEST = [(50, 10, "grey"), (50, 11, "no grey")]
+DATA_NOTICE = [(21, 9, "yellow"), (15, 10, "cyan"), (15, 13, "cyan")]
+
+
+def case_shell_click_starts_test(m, a):
+    """A click on "Joystick test" in the real RF.EXE, its button held for a
+    moment as a hand holds it: the test starts, and its data notice stays
+    until it is answered, since the shell started the test only once the
+    button was let go (DOS's mouse driver is one for every program)."""
+    m.copy("RF.EXE", "JOYTEST.EXE", "TICKRUN.COM")
+
+    def click_test(xdotool, window, dosbox):
+        screen = WindowScreen(m.display, window)
+        m.wait_started(dosbox)
+        # Without an options file the menu opens on the setup; the pointer
+        # pushed up as far as it goes is on the test, the menu's first row.
+        deadline = time.time() + 20
+        while not screen.shows(MENU_ON_TEST) and dosbox.poll() is None and time.time() < deadline:
+            xdotool("mousemove", "--window", window, "320", "390")
+            time.sleep(0.1)
+            xdotool("mousemove", "--window", window, "320", "10")
+            time.sleep(0.2)
+        screen.wait(MENU_ON_TEST, dosbox, "the menu's highlight on the test")
+        xdotool("mousedown", "1")
+        time.sleep(0.6)  # the button held
+        xdotool("mouseup", "1")
+        screen.wait(DATA_NOTICE, dosbox, "the data notice")
+        time.sleep(1.5)  # long enough for the notice to have taken the click
+        expect(screen.shows(DATA_NOTICE), "the data notice went without an answer")
+        press(xdotool, window, "Return")  # the notice
+        screen.wait(DATA_NOTICE, dosbox, "the notice closed", gone=True)
+        press(xdotool, window, "Escape")  # the test, back to the shell
+        screen.wait(MENU_ON_TEST, dosbox, "the menu again, on the test")
+        press(xdotool, window, "Escape")  # the shell
+
+    m.run_windowed("2axis", ["echo go> GO.TXT", "TICKRUN CK.BIN - RF.EXE"], click_test, seconds=40)
+    started, status, _ = m.tickrun("CK.BIN")
+    expect(started == 1 and status == 0, "RF.EXE ended with %d, not 0" % status)
 
 
 def case_stick_moves(m, a):

@@ -97,6 +97,16 @@ void show_cell(int column, int row, uint8_t ch, uint8_t attr) {
     delay_ms(20);
 }
 
+// A program looking for a key again and again, as its wait loop does, until
+// the front end has taken it as settled and sent a frame (at most five
+// seconds).
+void look_until_frame(const host::TerminalFrontend& fe) {
+    uint64_t before = fe.frames_written();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fe.frames_written() == before && std::chrono::steady_clock::now() < deadline) kbd_ready();
+    EXPECT_EQ(fe.frames_written(), before + 1);
+}
+
 bool echo_on(const std::string& path) {
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
     struct termios t;
@@ -120,7 +130,7 @@ TEST(TerminalFrontend, TakesTheTerminalFeedsTheDevicesAndGivesItBack) {
     host::Machine& m = host::machine();
     host::TerminalFrontend fe(m, term, xterm_display(), nullptr);
     fe.start();
-    kbd_ready();  // the first look for input shows the screen
+    look_until_frame(fe);  // a program waiting for input: the screen is shown
     std::string first = pty.wait_for("\x1b[?25h");  // the frame's end, where it shows the cursor
     for (const char* mode : {"\x1b[?1049h", "\x1b[?1000h", "\x1b[?1003h", "\x1b[?1006h", "\x1b[?7l", "\x1b[2J"})
         EXPECT_NE(first.find(mode), std::string::npos) << "mode " << mode + 1;
@@ -231,7 +241,7 @@ TEST(TerminalFrontend, WithNoStickAnIdleProgramWaitsForInputWithoutEnd) {
     ASSERT_TRUE(term.open(pty.slave.c_str()));
     host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr);
     fe.start();
-    kbd_ready();
+    look_until_frame(fe);
     pty.wait_for("\x1b[?25h");
 
     // The key comes a while later.  Waits with a timeout would each end in
@@ -241,12 +251,59 @@ TEST(TerminalFrontend, WithNoStickAnIdleProgramWaitsForInputWithoutEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         pty.type("\r");
     });
-    int polls = 1;
+    int polls = 0;
     uint16_t key;
     while (!(key = kbd_ready())) ++polls;
     typist.join();
     EXPECT_EQ(key, KEY_ENTER);
     EXPECT_LE(polls, host::TerminalFrontend::kIdlePolls + 2);
+    fe.finish();
+}
+
+TEST(TerminalFrontend, AScreenDrawnInStepsGoesOutInOneFrameOnceTheProgramSettles) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr);
+    fe.start();
+    // As a menu draws: its items, a look at the mouse and the keyboard in
+    // between, then the highlight bar; then it waits for input.
+    for (int row = 5; row < 15; ++row) {
+        uint8_t item[4] = {'I', 0x1F, 'x', 0x1F};
+        vid_store(static_cast<uint16_t>(row * 160 + 20), item, sizeof item);
+        MouseRegs r;
+        mouse_buttons(r);
+        kbd_ready();
+    }
+    uint8_t bar[4] = {'I', 0x4F, 'x', 0x4F};
+    vid_store(5 * 160 + 20, bar, sizeof bar);
+    EXPECT_EQ(fe.frames_written(), 0u) << "a frame while the program was still drawing";
+    look_until_frame(fe);
+    std::string frame = pty.wait_for("\x1b[?25h");
+    EXPECT_NE(frame.find("\x1b[6;11H\x1b[97;41mIx"), std::string::npos) << "the bar is in the frame: " << testing::PrintToString(frame);
+    EXPECT_NE(frame.find("\x1b[15;11H"), std::string::npos) << "and the last item";
+
+    // A key moves the bar: once the program has settled again, one frame
+    // with both cells that changed.
+    pty.type("\r");
+    while (kbd_ready() == 0) {
+    }
+    kbd_read();
+    uint8_t item[4] = {'I', 0x1F, 'x', 0x1F};
+    vid_store(5 * 160 + 20, item, sizeof item);
+    vid_store(6 * 160 + 20, bar, sizeof bar);
+    look_until_frame(fe);
+    EXPECT_EQ(pty.wait_for("\x1b[7;11H\x1b[41mIx"), "\x1b[6;11HIx\x1b[7;11H\x1b[41mIx");
+
+    // A program that keeps drawing between its looks never settles; it
+    // still gets frames.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (uint8_t n = 0; fe.frames_written() < 3 && std::chrono::steady_clock::now() < deadline; ++n) {
+        uint8_t count[2] = {static_cast<uint8_t>('0' + n % 10), 0x07};
+        vid_store(0, count, sizeof count);
+        kbd_ready();
+    }
+    EXPECT_EQ(fe.frames_written(), 3u);
     fe.finish();
 }
 

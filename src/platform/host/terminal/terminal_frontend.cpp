@@ -76,7 +76,7 @@ void TerminalFrontend::start() {
     m_.frontend = this;
     update_stick(now_us());
     term_.configure(presenter_.display().caps, options_.mouse);
-    take_again(false);
+    take_again();
 }
 
 void TerminalFrontend::finish() {
@@ -218,10 +218,28 @@ bool TerminalFrontend::dirty() const {
     return cursor_cell() != shown_cursor_ || mouse_cell() != shown_mouse_;
 }
 
+void TerminalFrontend::note_look(bool activity) {
+    uint64_t generation = m_.video.generation();
+    int cursor = cursor_cell(), mouse = mouse_cell();
+    bool same = generation == looked_generation_ && cursor == looked_cursor_ && mouse == looked_mouse_;
+    if (activity || !same) quiet_looks_ = 0;
+    else if (quiet_looks_ < kIdlePolls) ++quiet_looks_;
+    looked_generation_ = generation;
+    looked_cursor_ = cursor;
+    looked_mouse_ = mouse;
+    if (changed_since_us_ == 0 && dirty()) changed_since_us_ = now_us();
+}
+
+uint64_t TerminalFrontend::frame_due_us() const {
+    uint64_t due = last_frame_us_ + kFrameUs;
+    if (!settled() && changed_since_us_ != 0 && changed_since_us_ + kFrameUs > due) due = changed_since_us_ + kFrameUs;
+    return due;
+}
+
 void TerminalFrontend::present(bool force) {
     if (!tty_alive_ || !term_.taken() || !dirty()) return;
     uint64_t now = now_us();
-    if (!force && now - last_frame_us_ < kFrameUs) return;  // frame_wait_ms() brings us back
+    if (!force && now < frame_due_us()) return;  // frame_wait_ms() brings us back
     Screen s;
     compose(s);
     shown_generation_ = m_.video.generation();
@@ -237,14 +255,16 @@ void TerminalFrontend::present(bool force) {
         need_frame_ = true;
     }
     bytes_written_ += bytes.size();
+    ++frames_written_;
     last_frame_us_ = now;
+    changed_since_us_ = 0;
 }
 
 int TerminalFrontend::frame_wait_ms(int wait_ms) const {
     if (!tty_alive_ || !dirty()) return wait_ms;
-    uint64_t since = now_us() - last_frame_us_;
-    if (since >= kFrameUs) return 0;
-    int frame = static_cast<int>((kFrameUs - since + 999) / 1000);
+    uint64_t now = now_us(), due = frame_due_us();
+    if (now >= due) return 0;
+    int frame = static_cast<int>((due - now + 999) / 1000);
     return wait_ms < 0 || frame < wait_ms ? frame : wait_ms;
 }
 
@@ -254,30 +274,35 @@ int TerminalFrontend::idle_wait_ms() const {
 }
 
 void TerminalFrontend::poll(Poll what) {
+    bool pending = !m_.keyboard.empty() || !keys_.empty() || !mouse_.empty();
     bool arrived;
-    if (empty_polls_ < kIdlePolls) {
+    if (!settled() || pending) {
         arrived = pump(0);
     } else {
-        // The program is spinning on input that is not there: wait for some,
-        // or until a frame is due.
+        // The program is spinning on input that is not there, with nothing
+        // more to draw: wait for some, or until a frame is due.
         arrived = pump(frame_wait_ms(idle_wait_ms()));
     }
     apply(what == POLL_MOUSE);
-    present();
     bool waiting = !m_.keyboard.empty() || !keys_.empty() || !mouse_.empty();
-    if (arrived || waiting) empty_polls_ = 0;
-    else ++empty_polls_;
+    note_look(arrived || waiting);
+    // A frame once the program has settled, or when a change has waited a
+    // frame's time for that (present() tells which).
+    present();
 }
 
 void TerminalFrontend::wait_for_key() {
+    // Waiting for a key, the program has nothing more to draw.
+    quiet_looks_ = kIdlePolls;
+    present();
     pump(frame_wait_ms(idle_wait_ms()));
     apply(false);
     present();
 }
 
 void TerminalFrontend::delay(uint16_t ms) {
-    empty_polls_ = 0;
     uint64_t end = now_us() + static_cast<uint64_t>(ms) * 1000u;
+    quiet_looks_ = kIdlePolls;  // a pause: what it has drawn is the screen for now
     present();
     for (;;) {
         uint64_t now = now_us();
@@ -287,13 +312,14 @@ void TerminalFrontend::delay(uint16_t ms) {
         present();
     }
     update_stick(now_us());
+    quiet_looks_ = 0;  // what comes after the pause is drawn anew
 }
 
 void TerminalFrontend::give_back() {
     if (tty_alive_) term_.give_back();
 }
 
-void TerminalFrontend::take_again(bool show) {
+void TerminalFrontend::take_again() {
     if (!tty_alive_) return;
     term_.take();
     int columns = 0, rows = 0;
@@ -301,11 +327,10 @@ void TerminalFrontend::take_again(bool show) {
     if (columns > 0) presenter_.resize(columns, rows);
     presenter_.invalidate();
     need_frame_ = true;
-    if (show) present(true);
 }
 
 int16_t TerminalFrontend::run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) {
-    empty_polls_ = 0;
+    quiet_looks_ = 0;
     ScreenHandoff screen(m_);  // the program started finds the screen as it is
     if (mode == RUN_REPLACE) {
         give_back();

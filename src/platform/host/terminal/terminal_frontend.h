@@ -5,8 +5,15 @@
 // waits on the terminal and the joystick: without end when nothing but input
 // can change anything (no stick to follow, no frame due), so that a program
 // waiting for a key sleeps in the kernel and still sees the key at once;
-// short ones while a stick must be polled.  The screen is presented at most
-// 60 times a second, only when something shown has changed.
+// short ones while a stick must be polled.
+//
+// A frame goes out when the program has settled: it waits for a key or a
+// delay, or it has looked for input again and again with nothing arriving
+// and nothing on the screen changing in between.  So a screen drawn in
+// several steps (a menu's items, then its highlight) goes out in one burst.
+// Frames follow one another at most 60 times a second while something keeps
+// changing, and only when something shown has changed; a program that keeps
+// drawing and never settles still gets a frame every 1/60 s.
 #ifndef HOST_TERMINAL_FRONTEND_H
 #define HOST_TERMINAL_FRONTEND_H
 
@@ -36,8 +43,10 @@ struct FrontendOptions {
 
 class TerminalFrontend : public Frontend {
 public:
-    // Empty polls in a row before the front end starts waiting, and how long
-    // one wait lasts at most while a stick needs polling.
+    // Looks for input in a row with nothing arriving and nothing drawn
+    // before the program counts as settled (its screen goes out, and the
+    // front end starts waiting), and how long one wait lasts at most while
+    // a stick needs polling.
     static constexpr int kIdlePolls = 8;
     static constexpr int kIdleWaitMs = 20;
     static constexpr uint64_t kFrameUs = 1000000 / 60;
@@ -58,8 +67,9 @@ public:
     void delay(uint16_t ms) override;
     int16_t run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) override;
 
-    // Bytes written to the terminal so far.
+    // Bytes and frames written to the terminal so far.
     uint64_t bytes_written() const { return bytes_written_; }
+    uint64_t frames_written() const { return frames_written_; }
 
 private:
     class TtySource : public ByteSource {
@@ -90,6 +100,14 @@ private:
     bool dirty() const;
     // Presents when something changed and the frame rate allows it.
     void present(bool force = false);
+    // Notes one look for input: whether anything came or is waiting, and
+    // whether the screen changed since the last look.
+    void note_look(bool activity);
+    bool settled() const { return quiet_looks_ >= kIdlePolls; }
+    // When the next frame may go out (a monotonic time in µs): paced after
+    // the last one, and while the program has not settled, not before the
+    // change has waited a frame's time.
+    uint64_t frame_due_us() const;
     // `wait_ms` (-1 for no end), shortened to when the next frame is due.
     int frame_wait_ms(int wait_ms) const;
     // How long a wait for input may last: -1, no end, unless a stick needs
@@ -97,8 +115,9 @@ private:
     int idle_wait_ms() const;
     void compose(Screen& s) const;
     void give_back();
-    // Takes the terminal again; with `show` the screen is drawn at once.
-    void take_again(bool show = true);
+    // Takes the terminal again; the screen is drawn in full once the
+    // program settles.
+    void take_again();
 
     Machine& m_;
     Terminal& term_;
@@ -110,16 +129,23 @@ private:
     std::deque<uint16_t> keys_;          // typed, not yet in the BIOS buffer
     std::deque<InputEvent> mouse_;       // reported, not yet given to the driver
     bool unseen_click_ = false;          // a button change no mouse read has seen
-    int empty_polls_ = 0;
     bool tty_alive_ = false;
     bool started_ = false, finished_ = false;
     uint64_t last_frame_us_ = 0;
     uint64_t last_stick_us_ = 0;
     uint64_t bytes_written_ = 0;
+    uint64_t frames_written_ = 0;
     // What the last frame showed, to tell whether another one is needed.
     bool need_frame_ = true;
     uint64_t shown_generation_ = 0;
     int shown_cursor_ = -1, shown_mouse_ = -2;
+    // Looks for input in a row with nothing arriving and the screen as it
+    // was at the look before; the screen at the last look; since when the
+    // screen has differed from the last frame (0: it does not).
+    int quiet_looks_ = 0;
+    uint64_t looked_generation_ = 0;
+    int looked_cursor_ = -1, looked_mouse_ = -2;
+    uint64_t changed_since_us_ = 0;
 };
 
 }  // namespace host

@@ -195,7 +195,7 @@ TEST(TerminalFrontend, AfterAWaitedForProgramNoButtonIsHeldUntilTheTerminalRepor
     ASSERT_TRUE(term.open(pty.slave.c_str()));
     host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr);
     fe.start();
-    kbd_ready();
+    look_until_frame(fe);
     pty.wait_for("\x1b[?25h");
     MouseRegs r;
     pty.type("\x1b[<0;5;3M");  // pressed; its release goes to the program started

@@ -10,8 +10,11 @@
 //   leaves the record untouched; the file is never changed, no handle stays
 //   open;
 // - opt_save of the record gives 1 and a file of exactly the record, which
-//   loads back the same; when the disk fails it gives 0 and leaves the file
-//   that was there as it was; either way no temporary file stays behind.
+//   loads back the same; when the disk fails, or the file is read-only
+//   (its owner write bit clear), it gives 0 and leaves the file that was
+//   there as it was; either way no temporary file stays behind;
+// - a hard link left under the temporary name, to a file outside the
+//   folder, only loses that name: the file it names keeps its bytes.
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -46,6 +49,7 @@ const std::string& folder() {
                 rmdir(at.c_str());
             }
             rmdir(path.c_str());
+            unlink((path + ".victim").c_str());
         }
     } cleanup;
     return path;
@@ -82,8 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clear(temp);
 
     // The first byte: what is under the name, and how the disk fails on the
-    // save; the second fills the record; the rest is the file.
+    // save or, where it does not fail, whether the file is read-only and a
+    // hard link waits under the temporary name; the second fills the
+    // record; the rest is the file.
     uint8_t how = data[0], fill = data[1];
+    int fault = how >> 2 & 7;
+    bool sound = fault == 0 || fault > 4;
+    bool linked = sound && (how & 0x20), read_only = sound && (how & 0x40);
     const uint8_t* bytes = data + 2;
     size_t n = size - 2;
     int kind = how & 3;  // 0, 1 a file; 2 nothing; 3 a directory
@@ -91,8 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         CHECK(fd >= 0 && write(fd, bytes, n) == static_cast<ssize_t>(n));
         close(fd);
+        if (read_only) CHECK(chmod(file.c_str(), 0444) == 0);
     } else if (kind == 3) {
         CHECK(mkdir(file.c_str(), 0777) == 0);
+    }
+    const std::string victim = dir + ".victim";
+    static const char kVictim[] = "another file's bytes";
+    if (linked) {
+        unlink(victim.c_str());
+        int fd = open(victim.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        CHECK(fd >= 0 && write(fd, kVictim, sizeof kVictim) == static_cast<ssize_t>(sizeof kVictim));
+        close(fd);
+        CHECK(link(victim.c_str(), temp.c_str()) == 0);
     }
     std::string before;
     int was = look(file, before);
@@ -123,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Saved back, with the disk failing at one step or none.
     host::FileFaults& faults = sm.pc().files.faults;
-    switch (how >> 2 & 7) {
+    switch (fault) {
     case 1: faults.fail_create = true; break;
     case 2: faults.write_budget = (how >> 5) * 70; break;
     case 3: faults.fail_close = true; break;
@@ -135,9 +154,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(sm.pc().files.open_handles() == 0);
     std::string none;
     CHECK(look(temp, none) == -1);
+    if (linked) {
+        std::string kept;
+        CHECK(look(victim, kept) == 0 && kept == std::string(kVictim, sizeof kVictim));
+    }
+    bool refused = read_only && was == 0;
     std::string now;
     int is = look(file, now);
     if (saved == 1) {
+        CHECK(!refused);
         CHECK(is == 0);
         CHECK(now.size() == sizeof *rec && memcmp(now.data(), raw, sizeof *rec) == 0);
         faults = host::FileFaults();
@@ -147,8 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHECK(memcmp(again.get(), raw, sizeof *rec) == 0);
     } else {
         CHECK(saved == 0);
-        // Only a failing disk, or a directory in the way, stops a save.
-        CHECK(failing || was == 1);
+        // Only a failing disk, a directory in the way or a read-only file
+        // stops a save.
+        CHECK(failing || was == 1 || refused);
         CHECK(is == was);
         if (was == 0) CHECK(now == before);
     }

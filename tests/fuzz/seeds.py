@@ -138,6 +138,8 @@ OPT_SEEDS = {
     "missing": [2, 0x44],
     "directory": [3, 0x55],
     "no_rename": [0 | 4 << 2, 0x66] + [7] * 492,
+    "linked_temporary": [0 | 0x20, 0x77] + [9] * 492,
+    "read_only": [1 | 0x40, 0x88] + [(i * 3) & 0xFF for i in range(492)],
 }
 
 def le16(v):

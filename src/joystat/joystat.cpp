@@ -151,7 +151,8 @@ static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasu
         if (go) break;
         delay_ms(REPORT_PASS_MS);
     }
-    report_wait_release(stick);
+    // The button that ended the sweep may stay down: nothing after it reads
+    // the stick's buttons before the next measurement waits for them.
     return true;
 }
 

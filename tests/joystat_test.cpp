@@ -118,7 +118,9 @@ TEST(ReportArithmetic, RestReachCircularityAndSuggestionFromMeasuredReadings) {
          round_the({{0, 0}, {400, 0}, {400, 500}, {0, 500}}, 40), {100, 250}, {0, 0},
          {100, 141, 100, 141, 100, 141, 100, 141}, 141, 0,
          {0, 50, 100, 250, 400, 0, 125, 250, 375, 500}, JOY_LEFT},
-        {"a stick that never leaves the centre", noisy_rest(250, 250, 2), still(250, 250, 200), {250, 250}, {4, 4},
+        // Its jitter in the sweep reaches nowhere: the setup's least reach
+        // round the rest (a quarter of the centre's count) is not left.
+        {"a stick that never leaves the centre", noisy_rest(250, 250, 2), noisy_rest(250, 250, 2), {250, 250}, {4, 4},
          {-1, -1, -1, -1, -1, -1, -1, -1}, -1, SETUP_AXIS_X | SETUP_AXIS_Y, {}, JOY_CENTRE},
         {"a stick that moves only up and down", still(250, 250),
          round_the({{250, 0}, {250, 500}}, 50), {250, 250}, {0, 0},

@@ -86,7 +86,7 @@ extern const char* const report_direction_names[9];
 // The report as text: one fact a line ("rest.x.mean 251"), then the same as
 // sentences, each line ended by `eol`.  Returns the length written (at most
 // size - 1, with a NUL after it).
-enum { REPORT_TEXT_MAX = 3072 };
+enum { REPORT_TEXT_MAX = 2560 };
 uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t size);
 
 // ---------------------------------------------------------------------------

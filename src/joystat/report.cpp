@@ -94,6 +94,16 @@ static int report_sector(int32_t nx, int32_t ny) {
     return nx > 0 ? JOY_DOWN_RIGHT : JOY_DOWN_LEFT;
 }
 
+// Whether an offset from the rest lies on or outside the ellipse through
+// need_x and need_y on the axes.
+static bool report_beyond(int32_t dx, int16_t need_x, int32_t dy, int16_t need_y) {
+    int32_t ex = dx * 1000 / need_x, ey = dy * 1000 / need_y;
+    if (ex < 0) ex = -ex;
+    if (ey < 0) ey = -ey;
+    if (ex >= 1000 || ey >= 1000) return true;
+    return ex * ex + ey * ey >= 1000000;
+}
+
 static int16_t report_out(int16_t threshold, int16_t bound, int16_t end, bool below) {
     if (below ? threshold > bound : threshold < bound) threshold = bound;
     if (below ? threshold < end : threshold > end) threshold = end;
@@ -122,8 +132,13 @@ void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t 
         best[d] = -1;
         r->reach[d] = -1;
     }
+    // Readings nearer the rest than the setup asks an end to be (inside the
+    // ellipse through that distance on each axis) are the stick resting or
+    // jittering, not reaching anywhere.
+    int16_t need_x = setup_need(r->mean[0], r->spread[0]), need_y = setup_need(r->mean[1], r->spread[1]);
     for (int b = 0; b < REPORT_BINS; ++b) {
         if (m->bin_far[b] < 0) continue;
+        if (!report_beyond(m->bin_x[b] - r->mean[0], need_x, m->bin_y[b] - r->mean[1], need_y)) continue;
         int32_t nx = report_scaled(m->bin_x[b] - r->mean[0], static_cast<int16_t>(r->mean[0] - r->reach_lo[0]),
                                    static_cast<int16_t>(r->reach_hi[0] - r->mean[0]));
         int32_t ny = report_scaled(m->bin_y[b] - r->mean[1], static_cast<int16_t>(r->mean[1] - r->reach_lo[1]),

@@ -820,6 +820,70 @@ def case_setup_speed_200000(m, a):
     setup_at_speed(m, a, 200000)
 
 
+def report_counts(screen, column):
+    """The two counts of a stick's line of the report's live view ("Stick A  X:nnn  Y:nnn")."""
+    text = screen.text(column, 4, 21).decode("cp437")
+    expect(text.startswith("Stick "), "no stick line at column %d: %r\n%s" % (column, text, screen.dump()))
+    try:
+        return int(text[11:14]), int(text[18:21])
+    except ValueError:
+        raise Failure("the stick line reads %r\n%s" % (text, screen.dump()))
+
+
+def case_report_4axis(m, a):
+    """JOYSTAT.EXE with DOSBox's four-axis virtual sticks, left alone: the
+    live view shows both sticks, the rest and an untouched sweep are
+    measured, the report says the range is too small to classify, and the
+    report written with the name offered is JOYSTAT.TXT in CR LF lines."""
+    m.copy("JOYSTAT.EXE", "TICKRUN.COM")
+    m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
+    m.run("4axis", ["TICKRUN R4.BIN S15 K18=1E61 S40 K95=1C0D S105 K110=1177 K115=1C0D K125=011B - JOYSTAT.EXE"],
+          seconds=30)
+    started, status, (live, rest, report) = m.tickrun("R4.BIN")
+    live.expect_text(3, 2, " " * 29 + "Joystick report", 0x1F)
+    for column in (5, 43):
+        x, y = report_counts(live, column)
+        print("stick at column %d counts X %d, Y %d" % (column, x, y))
+        expect(0 < x < 768 and 0 < y < 768, "a stick of the four-axis port reads %d, %d" % (x, y))
+    expect(not live.has_text("(not plugged in)"), "a stick reads as not plugged in\n" + live.dump())
+    live.expect_text(5, 16, "Buttons  1:Up    2:Up    3:Up    4:Up  ", 0x1B)
+    live.expect_text(4, 20, "Measure a stick:  (A) stick A   (B) stick B")
+    rest.expect_text(4, 4, "Let go of the stick: its rest is measured for 3 seconds.")
+    report.expect_text(3, 2, " " * 25 + "Joystick report: stick A", 0x1F)
+    report.expect_text(4, 15, "The X and the Y range are too small to classify!")
+    report.expect_text(4, 7, "At rest it reads: centre")
+    expect(started == 1 and status == 0, "JOYSTAT.EXE ended with %d, not 0 (written)" % status)
+    text = m.read("JOYSTAT.TXT")
+    print(text.decode("ascii", "replace"))
+    lines = text.split(b"\r\n")
+    expect(lines[-1] == b"" and all(b"\n" not in l and b"\r" not in l for l in lines),
+           "JOYSTAT.TXT is not in CR LF lines")
+    for fact in (b"stick A", b"calibration runeforg.opt", b"rest.readings 120", b"rest.direction centre",
+                 b"circularity none", b"range too-small x y", b"saved.x.max 500",
+                 b"The X and the Y range are too small to classify!"):
+        expect(fact in lines, "JOYSTAT.TXT has no line %r" % fact)
+    # A still stick: the rest's lowest and highest are the mean or next to it.
+    for axis in (b"x", b"y"):
+        mean = int([l for l in lines if l.startswith(b"rest.%s.mean " % axis)][0].split()[1])
+        spread = int([l for l in lines if l.startswith(b"rest.%s.spread " % axis)][0].split()[1])
+        expect(0 < mean < 768 and spread <= 2, "rest %s: mean %d, spread %d" % (axis, mean, spread))
+
+
+def case_report_2axis(m, a):
+    """JOYSTAT.EXE with a two-axis stick: stick B is not plugged in (its
+    counts at the limit) and cannot be measured; Esc leaves with 1."""
+    m.copy("JOYSTAT.EXE", "TICKRUN.COM")
+    m.run("2axis", ["TICKRUN R2.BIN S15 K18=3062 S25 K28=1C0D K32=011B - JOYSTAT.EXE"])
+    started, status, (live, refused) = m.tickrun("R2.BIN")
+    x, y = report_counts(live, 43)
+    expect((x, y) == (768, 768), "stick B reads %d, %d" % (x, y))
+    live.expect_text(43, 5, "(not plugged in)")
+    live.expect_text(5, 18, "Lines: the built-in calibration (no RUNEFORG.OPT).")
+    expect(refused.has_text("Stick B is not plugged in."), "no refusal\n" + refused.dump())
+    expect(started == 1 and status == 1, "JOYSTAT.EXE ended with %d, not 1" % status)
+    expect(not m.exists("JOYSTAT.TXT"), "a report was written")
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 

@@ -89,6 +89,25 @@ TEST(Video, AccessesThatDoNotFitChangeNothingAndAreCounted) {
     }
 }
 
+// Only a file is a program: a directory under a program's DOS name does not
+// hide the executable NAME for NAME.EXE, and a name that leads to a folder
+// (the root, the current directory, a subfolder) starts nothing.
+TEST(ProgramLookup, ADirectoryIsNoProgram) {
+    ScriptedMachine sm;
+    std::filesystem::create_directories(sm.host_path("D.EXE"));
+    std::filesystem::create_directories(sm.host_path("SUB"));
+    sm.program("d", [](const std::vector<std::string>&) { return 7; });
+    chmod(sm.host_path("d").c_str(), 0755);
+    EXPECT_EQ(run_program(RUN_WAIT, "D.EXE", static_cast<const char*>(nullptr)), 7)
+        << "the executable d, not the directory D.EXE: " << sm.pc().start_failure;
+    for (const char* folder : {"\\", "", "SUB", "C:\\SUB"}) {
+        std::string found;
+        EXPECT_FALSE(host::find_program(sm.pc().files, "", folder, found)) << "\"" << folder << "\" found " << found;
+        EXPECT_EQ(run_program(RUN_WAIT, folder, static_cast<const char*>(nullptr)), -1) << folder;
+        EXPECT_NE(sm.pc().start_failure.find("there is no"), std::string::npos) << sm.pc().start_failure;
+    }
+}
+
 TEST(MouseDriver, AnswersResetClampsToRangesAndSwapsReversedBounds) {
     ScriptedMachine sm;
     MouseRegs r{MOUSE_RESET, 0, 0, 0};

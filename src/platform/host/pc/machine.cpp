@@ -93,7 +93,8 @@ std::string real_folder(const std::string& dir) {
 bool find_program(const FileServices& dos, const std::string& program_dir, const std::string& file,
                   std::string& host_path) {
     if (!program_dir.empty() && plain_name(file) && find_beside(program_dir, file, host_path)) return true;
-    if (dos.resolve(file.c_str(), host_path, false)) return true;
+    // Only a file is a program: a folder under the name is passed over.
+    if (dos.resolve(file.c_str(), host_path, false) && is_regular(host_path)) return true;
     std::string name = linux_name(file);
     return !name.empty() && dos.resolve(name.c_str(), host_path, false) && is_program(host_path);
 }

@@ -15,7 +15,8 @@
 # source-based coverage (the fuzz-coverage preset, in build/fuzz-coverage),
 # runs every input of each target's corpus and the seeds once, and prints the
 # line and branch coverage of each product source file that a target links
-# (whatever is under src/) and the total.
+# (whatever is under src/) and the total.  The merged profile is left in
+# build/fuzz-coverage/fuzz.profdata, for llvm-cov show.
 #
 #   scripts/fuzz.sh --coverage [TARGET...]
 #
@@ -46,10 +47,11 @@ if [ "${1:-}" = --coverage ]; then
         echo "$t: $(ls build/fuzz/corpus/"$t" | wc -l) corpus inputs and $(ls "$work/seeds/$t" | wc -l) seeds" >&2
         objects+=(-object "build/fuzz-coverage/tests/fuzz/$t")
     done
-    llvm-profdata-14 merge -sparse -o "$work/all.profdata" "$work"/profiles/*.profraw
+    # The merged profile stays, for llvm-cov show on one file.
+    llvm-profdata-14 merge -sparse -o build/fuzz-coverage/fuzz.profdata "$work"/profiles/*.profraw
     # The product files are the ones under src/ that the targets' coverage
     # maps name: whatever the targets link, and nothing of the test machinery.
-    llvm-cov-14 export -summary-only -instr-profile="$work/all.profdata" "${objects[@]}" |
+    llvm-cov-14 export -summary-only -instr-profile=build/fuzz-coverage/fuzz.profdata "${objects[@]}" |
         python3 scripts/coverage_table.py .
     exit 0
 fi

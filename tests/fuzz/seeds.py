@@ -209,9 +209,31 @@ JOYSTICK_SEEDS = {
                                                      3 | 1 << 2, 10],
 }
 
+def start(pick, mode=0, status=0, args=()):
+    """machine_fuzz's program start: a name from its table (23 for none), the
+    mode, a status (or -1), the arguments' lengths."""
+    out = [9, pick, mode] + ([0] if status == -1 else [1, status]) + [len(args)]
+    return out + list(args)
+
+
+MACHINE_SEEDS = {
+    # Every name of the table, without the program's own folder and with it.
+    "starts": sum((start(k, k & 1, k * 3, args=(k % 4,) * (k % 3)) for k in range(24)), [])
+    + [8, 2] + sum((start(k, 0, -1 if k % 5 == 0 else k) for k in range(24)), []),
+    # Keys with zeros among them, read and looked at, past an empty buffer
+    # and a full one; pauses; the cursor on and off the screen.
+    "keys": [0, 4, 0, 0x1C, 0x0D, 1, 0, 0x48, 0, 0, 1, 0, 1, 2, 0, 0, 2, 0, 0, 2, 0x41, 0x1E]
+    + [0, 19] + [0, 0x20, 0x39] * 19 + [1, 2, 0, 0, 3, 50, 0, 4, 0, 0, 0, 4, 84, 29, 0, 4, 80, 25, 1]
+    + [4, 1, 1, 0, 0, 1, 0],
+    # The ports, the interrupt flag and the mouse, then all of it without a
+    # front end.
+    "devices": [6, 0x01, 0x02, 7, 6, 0x00, 0x00, 5, 1, 5, 0, 7, 3, 0, 0, 0, 0, 7, 4, 16, 0, 8, 0]
+    + [8, 1, 2, 0, 0, 3, 5, 0, 7, 3, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 8, 0],
+}
+
 SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,
          "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS, "screen_fuzz": SCREEN_SEEDS,
-         "joystick_fuzz": JOYSTICK_SEEDS}
+         "joystick_fuzz": JOYSTICK_SEEDS, "machine_fuzz": MACHINE_SEEDS}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(sys.argv[1], target)

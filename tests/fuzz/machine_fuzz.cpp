@@ -1,0 +1,292 @@
+// Fuzzing the emulated PC's side of the platform boundary: program starts in
+// both modes by any of a set of names (plain, in other letters, with a drive
+// or a folder, Linux executables for NAME.EXE, directories, missing ones),
+// with and without a folder of the program's own; keys, pauses, the cursor,
+// the I/O ports, the interrupt flag and the mouse driver; with a front end
+// of the harness's own or none at all.
+//
+// Checked against the documented rules:
+// - a start reaches the front end exactly when the name leads to a file:
+//   for a plain name first in the program's own folder, then in the current
+//   directory; in each the file the name names (a regular file, in any
+//   letters' case), else for NAME.EXE the executable NAME; the table of
+//   names below says which file each one must start.  The front end gets
+//   the mode and the arguments unchanged, and its status comes back; a
+//   start that found nothing, or that the front end could not make, gives
+//   -1 and says why (naming the program), one that worked leaves no reason;
+//   without a front end nothing starts;
+// - keys come out in order, a waiting key of code 0 is taken out by
+//   kbd_ready and reads as 0xFFFF from kbd_read, and with no key kbd_read
+//   waits on the front end (0xFFFF without one); every look at the keyboard
+//   or a mouse status polls the front end;
+// - pauses reach the front end with their length; the cursor moves only to
+//   a place on the screen; only the game port answers (0xFF with nothing
+//   plugged in) and a write elsewhere fires nothing; the interrupt flag
+//   follows irq_disable and irq_enable.
+#include <fcntl.h>
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "platform/host/pc/machine.h"
+#include "support/scripted_machine.h"
+
+namespace {
+
+// A folder of the program's own ("own") and the current directory ("cwd").
+struct Tree {
+    std::string base;
+    Tree() {
+        const char* at = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        base = std::string(at) + "/machine_fuzz." + std::to_string(getpid());
+        for (const char* d : {"", "/own", "/own/dirx.exe", "/cwd", "/cwd/sub", "/cwd/D.EXE"}) {
+            mkdir((base + d).c_str(), 0755);
+        }
+        struct {
+            const char* name;
+            mode_t mode;
+        } files[] = {
+            {"/own/OWN.EXE", 0644}, {"/own/tool", 0755},    {"/own/A.EXE", 0644},    {"/cwd/A.EXE", 0644},
+            {"/cwd/b", 0755},       {"/cwd/c", 0644},       {"/cwd/d", 0755},        {"/cwd/sub/E.EXE", 0644},
+            {"/cwd/Mixed.Exe", 0644},
+        };
+        for (const auto& f : files) {
+            int fd = open((base + f.name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, f.mode);
+            if (fd < 0) finding("cannot make the tree");
+            close(fd);
+            chmod((base + f.name).c_str(), f.mode);
+        }
+    }
+    ~Tree() {
+        std::string rm = "rm -rf '" + base + "'";
+        if (system(rm.c_str()) != 0) fprintf(stderr, "could not remove %s\n", base.c_str());
+    }
+};
+
+const Tree& tree() {
+    static Tree t;
+    return t;
+}
+
+// Each name, and the file a start of it must find below the tree's base
+// with the program's own folder set and without it ("" nothing).
+const struct Name {
+    const char* dos;
+    const char* with_own;
+    const char* without_own;
+} kNames[] = {
+    {"A.EXE", "/own/A.EXE", "/cwd/A.EXE"},             // the own folder first
+    {"a.exe", "/own/A.EXE", "/cwd/A.EXE"},             // in any letters
+    {"B.EXE", "/cwd/b", "/cwd/b"},                     // the Linux executable for NAME.EXE
+    {"b.Exe", "/cwd/b", "/cwd/b"},
+    {"B", "/cwd/b", "/cwd/b"},                         // the DOS name B is the file b
+    {"C.EXE", "", ""},                                 // c is not executable
+    {"D.EXE", "/cwd/d", "/cwd/d"},                     // a directory D.EXE is no file
+    {"SUB\\E.EXE", "/cwd/sub/E.EXE", "/cwd/sub/E.EXE"},  // a path: only where it leads
+    {"sub\\e.exe", "/cwd/sub/E.EXE", "/cwd/sub/E.EXE"},
+    {"MIXED.EXE", "/cwd/Mixed.Exe", "/cwd/Mixed.Exe"},
+    {"OWN.EXE", "/own/OWN.EXE", ""},
+    {"TOOL.EXE", "/own/tool", ""},
+    {"DIRX.EXE", "", ""},
+    {"NONE.EXE", "", ""},
+    {"C:A.EXE", "/cwd/A.EXE", "/cwd/A.EXE"},           // a drive: not a plain name
+    {"C:\\CWD\\A.EXE", "/cwd/A.EXE", "/cwd/A.EXE"},
+    {"..\\CWD\\B.EXE", "/cwd/b", "/cwd/b"},
+    {"X:A.EXE", "", ""},                               // no such drive
+    {"A.EX", "", ""},
+    {"", "", ""},                                      // the current directory itself is no file
+    {"\\", "", ""},
+    {"SUB", "", ""},
+    {"NO\n\tNE\x1b.EXE", "", ""},                       // said with its control bytes spelt out
+};
+
+std::string real(const std::string& path) {
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) ? buf : "(" + path + ")";
+}
+
+// The harness's front end: keys it hands out when the program waits, the
+// status its starts give, and a count of everything it was asked.
+struct Front : host::Frontend {
+    std::deque<uint16_t> waiting_keys;
+    int16_t status = 0;
+    unsigned polls[2] = {0, 0}, waits = 0;
+    std::vector<uint16_t> delays;
+    struct Start {
+        int16_t mode;
+        std::string path;
+        std::vector<std::string> args;
+    };
+    std::vector<Start> starts;
+
+    void poll(Poll what) override { ++polls[what]; }
+    void wait_for_key() override {
+        ++waits;
+        CHECK(!waiting_keys.empty());
+        host::machine().keyboard.push(waiting_keys.front());
+        waiting_keys.pop_front();
+    }
+    void delay(uint16_t ms) override { delays.push_back(ms); }
+    int16_t run(int16_t mode, const std::string& path, const std::vector<std::string>& args) override {
+        starts.push_back({mode, path, args});
+        return status;
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Tree& t = tree();
+    // The folder of this program's own executable.
+    static const bool own_dir_checked = [] {
+        std::string dir = host::own_program_dir();
+        CHECK(!dir.empty() && real(dir + "/machine_fuzz") == real("/proc/self/exe"));
+        return true;
+    }();
+    (void)own_dir_checked;
+    host::machine_reset();
+    host::Machine& m = host::machine();
+    m.files.root = t.base;
+    m.files.cwd = t.base + "/cwd";
+    Front front;
+    m.frontend = &front;
+
+    std::deque<uint16_t> keys;  // the model of the BIOS buffer
+    int16_t column = 1, row = 1;
+    bool irq = true;
+    ByteReader in(data, size);
+    for (int ops = 0; !in.done() && ops < 128; ++ops) {
+        switch (in.u8() % 10) {
+        case 0: {  // keys arrive, zeros among them
+            int n = 1 + in.u8() % 20;
+            for (int i = 0; i < n; ++i) {
+                uint16_t code = in.u8() & 1 ? 0 : in.u16();
+                bool taken = m.keyboard.push(code);
+                CHECK(taken == (keys.size() < host::Keyboard::kCapacity));
+                if (taken) keys.push_back(code);
+            }
+            break;
+        }
+        case 1: {  // kbd_ready
+            uint16_t got = kbd_ready();
+            while (!keys.empty() && keys.front() == 0) keys.pop_front();
+            CHECK(got == (keys.empty() ? 0 : keys.front()));
+            if (m.frontend) CHECK(front.polls[host::Frontend::POLL_KEYBOARD] > 0);
+            break;
+        }
+        case 2: {  // kbd_read, waiting for a key the front end brings when none is there
+            uint16_t brought = in.u16();
+            if (keys.empty() && m.frontend) front.waiting_keys.push_back(brought);
+            unsigned waits = front.waits;
+            uint16_t got = kbd_read();
+            if (keys.empty()) {
+                CHECK(got == (m.frontend ? (brought == 0 ? 0xFFFF : brought) : 0xFFFF));
+                CHECK(front.waits == waits + (m.frontend ? 1 : 0));
+            } else {
+                CHECK(got == (keys.front() == 0 ? 0xFFFF : keys.front()));
+                keys.pop_front();
+                CHECK(front.waits == waits);
+            }
+            CHECK(front.waiting_keys.empty());
+            break;
+        }
+        case 3: {  // delay_ms
+            uint16_t ms = in.u16();
+            size_t before = front.delays.size();
+            delay_ms(ms);
+            CHECK(front.delays.size() == before + (m.frontend ? 1 : 0));
+            if (m.frontend) CHECK(front.delays.back() == ms);
+            break;
+        }
+        case 4: {  // cursor_to anywhere
+            int16_t c = static_cast<int16_t>(in.below(90) - 5), r = static_cast<int16_t>(in.below(35) - 5);
+            if (in.u8() & 1) c = in.s16(), r = in.s16();
+            cursor_to(c, r);
+            if (c >= 1 && c <= 80 && r >= 1 && r <= 25) column = c, row = r;
+            CHECK(m.cursor_column == column && m.cursor_row == row);
+            break;
+        }
+        case 5: {  // the interrupt flag
+            if (in.u8() & 1) irq_disable(), irq = false;
+            else irq_enable(), irq = true;
+            CHECK(m.interrupts_enabled == irq);
+            break;
+        }
+        case 6: {  // the ports, with nothing plugged into the game port
+            uint16_t port = in.u16();
+            port_out(port, in.u8());
+            CHECK(port_in(port) == 0xFF && port_in(GAME_PORT) == 0xFF);
+            CHECK(m.port.reads_since_fire() == 0);
+            break;
+        }
+        case 7: {  // a mouse status looks at the front end first
+            uint16_t service = static_cast<uint16_t>(in.below(9));
+            MouseRegs r{service, 0, in.u16(), in.u16()};
+            unsigned before = front.polls[host::Frontend::POLL_MOUSE];
+            mouse_call(&r);
+            CHECK(front.polls[host::Frontend::POLL_MOUSE] == before + (service == MOUSE_STATUS && m.frontend ? 1 : 0));
+            break;
+        }
+        case 8: {  // the front end goes away or comes back, the own folder set or not
+            uint8_t b = in.u8();
+            m.frontend = b & 1 ? nullptr : &front;
+            m.program_dir = b & 2 ? t.base + "/own" : "";
+            break;
+        }
+        default: {  // a program start
+            const unsigned count = sizeof kNames / sizeof kNames[0];
+            unsigned pick = in.below(count + 1);
+            bool null_name = pick == count;  // no name at all
+            const Name& name = kNames[null_name ? 0 : pick];
+            int16_t mode = in.u8() & 1 ? RUN_REPLACE : RUN_WAIT;
+            front.status = static_cast<int16_t>(in.u8() & 3 ? in.u8() : -1);
+            std::vector<std::string> args;
+            int n = in.u8() % 4;
+            for (int i = 0; i < n; ++i) args.push_back(std::string(in.u8() % 6, static_cast<char>('a' + i)));
+            const char* a[4];
+            for (int i = 0; i < 4; ++i) a[i] = i < n ? args[static_cast<size_t>(i)].c_str() : nullptr;
+            size_t starts = front.starts.size();
+            const char* file = null_name ? nullptr : name.dos;
+            int16_t status = run_program(mode, file, a[0], a[1], a[2], a[3], static_cast<const char*>(nullptr));
+            const char* want = m.program_dir.empty() ? name.without_own : name.with_own;
+            bool found = !null_name && m.frontend && *want != '\0';
+            if (front.starts.size() != starts + (found ? 1 : 0)) {
+                fprintf(stderr, "a start of \"%s\" %s\n", file ? file : "(null)",
+                        found ? "did not reach the front end" : ("reached it with " + front.starts.back().path).c_str());
+                finding("a start reached the front end or not against the rule");
+            }
+            if (!found) {
+                CHECK(status == -1);
+                if (!null_name && m.frontend) {
+                    CHECK(m.start_failure.find("could not start") == 0);
+                    for (unsigned char c : m.start_failure) CHECK(c >= 0x20 && c != 0x7F);
+                    if (strchr(name.dos, '\n')) CHECK(m.start_failure.find("NO\\n\\tNE\\x1b.EXE") != std::string::npos);
+                }
+                break;
+            }
+            const Front::Start& s = front.starts.back();
+            CHECK(s.mode == mode);
+            CHECK(s.args == args);
+            if (real(s.path) != real(t.base + want)) {
+                fprintf(stderr, "%s started %s, not %s\n", name.dos, s.path.c_str(), want);
+                finding("the start found another file");
+            }
+            CHECK(status == front.status);
+            CHECK(m.start_failure.empty() == (status != -1));
+            break;
+        }
+        }
+    }
+    m.frontend = nullptr;
+    m.program_dir.clear();
+    return 0;
+}

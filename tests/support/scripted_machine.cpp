@@ -66,6 +66,7 @@ void machine_reset() {
     m.frontend = nullptr;
     m.start_failure.clear();
     m.program_dir.clear();
+    m.program_dir_is_own = false;
 }
 
 ScriptedMachine::ScriptedMachine() {

@@ -179,6 +179,7 @@ int16_t run_program(int16_t mode, const char* file, ...) {
     m.frontend->on_run_program(mode, file ? file : "", args);
     std::string host_path;
     if (file == nullptr) return -1;
+    if (m.program_dir_is_own) m.program_dir = host::own_program_dir();
     if (!host::find_program(m.files, m.program_dir, file, host_path)) {
         m.start_failure = host::not_found(m.files, m.program_dir, file);
         return -1;

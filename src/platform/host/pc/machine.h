@@ -65,6 +65,10 @@ struct Machine {
     // The host folder of the running program's own executable, where the
     // programs it starts are looked for first; empty for none.
     std::string program_dir;
+    // Whether program_dir is that of this process's executable, looked up
+    // again at each start: a folder renamed while the program runs is where
+    // it is now, never a path kept from the start.
+    bool program_dir_is_own = false;
 };
 
 Machine& machine();

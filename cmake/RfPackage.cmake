@@ -7,7 +7,9 @@
 #     find_package(RuneForgeUI CONFIG REQUIRED)
 #     target_link_libraries(my_program PRIVATE rf::ui)
 #
-# The utility's own modules, rfdialog and the test machinery are not part of it.
+# The utility's own modules, rfdialog and the test machinery are not part of
+# it: this is the install component "development" (the programs are
+# "programs", RfDebian.cmake).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -27,19 +29,19 @@ endforeach()
 
 set(_rf_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/RuneForgeUI)
 install(TARGETS rf_ui ${_rf_package_libraries} EXPORT RuneForgeUITargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT RuneForgeUITargets NAMESPACE rf:: DESTINATION ${_rf_config_dir})
+install(EXPORT RuneForgeUITargets NAMESPACE rf:: DESTINATION ${_rf_config_dir} COMPONENT development)
 
 set(_src ${PROJECT_SOURCE_DIR}/src)
 install(DIRECTORY ${_src}/screen ${_src}/mouse ${_src}/ui ${_src}/joystick
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${_src}/platform
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h" PATTERN "dos" EXCLUDE)
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development FILES_MATCHING PATTERN "*.h" PATTERN "dos" EXCLUDE PATTERN "web" EXCLUDE)
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/RuneForgeUIConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/RuneForgeUIConfig.cmake INSTALL_DESTINATION ${_rf_config_dir})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/RuneForgeUIConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/RuneForgeUIConfig.cmake
-  ${CMAKE_BINARY_DIR}/package/RuneForgeUIConfigVersion.cmake DESTINATION ${_rf_config_dir})
+  ${CMAKE_BINARY_DIR}/package/RuneForgeUIConfigVersion.cmake DESTINATION ${_rf_config_dir} COMPONENT development)

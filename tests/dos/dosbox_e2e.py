@@ -25,6 +25,7 @@ import struct
 import subprocess
 import sys
 import time
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONF = os.path.join(HERE, "conf")
@@ -884,6 +885,43 @@ def case_report_2axis(m, a):
     expect(not m.exists("JOYSTAT.TXT"), "a report was written")
 
 
+def case_archive(m, a):
+    """RUNEFORG.ZIP as a DOS user gets it: exactly the three programs and
+    README.TXT under 8.3 names, README.TXT plain ASCII with CRLF lines of at
+    most 78 columns carrying the licence; unpacked into a fresh folder, the
+    shell runs from there: its menu, Quit, status 0."""
+    archive = a.archive or os.path.join(a.programs, "RUNEFORG.ZIP")
+    if not os.path.exists(archive):
+        raise Skip("no %s (zip, Debian package zip, was not there when the dos preset was built)" % archive)
+    with zipfile.ZipFile(archive) as z:
+        names = sorted(z.namelist())
+        expect(names == ["JOYSETUP.EXE", "JOYTEST.EXE", "README.TXT", "RF.EXE"], "the archive holds %s" % names)
+        z.extractall(m.dir)
+    with open(os.path.join(m.dir, "README.TXT"), "rb") as f:
+        readme = f.read()
+    expect(all(b < 0x80 for b in readme), "README.TXT is not plain ASCII")
+    expect(readme.endswith(b"\r\n") and b"\n" not in readme.replace(b"\r\n", b""),
+           "README.TXT has lines that do not end in CRLF")
+    lines = readme.decode("ascii").split("\r\n")[:-1]
+    long_lines = [line for line in lines if len(line) > 78]
+    expect(not long_lines, "README.TXT lines longer than 78 columns: %r" % long_lines)
+    with open(os.path.join(HERE, "..", "..", "LICENSE")) as f:
+        licence = " ".join(f.read().split())
+    expect(licence in " ".join(readme.decode("ascii").split()), "README.TXT does not carry LICENSE's text")
+    for word in ("RF.EXE", "JOYTEST.EXE", "JOYSETUP.EXE", "RUNEFORG.OPT", "dosbox", "386"):
+        expect(word in readme.decode("ascii"), "README.TXT does not mention %s" % word)
+    # The run's helper goes in only now, beside what was unpacked.
+    m.copy("TICKRUN.COM")
+    m.run("2axis", ["TICKRUN ZP.BIN S12 K15=5000 K17=1C0D - RF.EXE"], seconds=20)
+    started, status, (menu,) = m.tickrun("ZP.BIN")
+    menu.expect_text(28, 8, " Utilities")
+    menu.expect_text(28, 12, " Quit ")
+    expect(menu_selected(menu) == 2, "the menu is not on the setup without RUNEFORG.OPT\n" + menu.dump())
+    expect(started == 1 and status == 0, "RF.EXE from the archive ended with %d, not 0" % status)
+    expect(sorted(os.listdir(m.dir)) == sorted(names + ["TICKRUN.COM", "ZP.BIN", "run.conf", "dosbox.log"]),
+           "the run left %s" % sorted(os.listdir(m.dir)))
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 
@@ -894,6 +932,7 @@ def main():
     p.add_argument("--work", required=True, help="folder for the runs' drives")
     p.add_argument("--token", required=True)
     p.add_argument("--cycles", default="auto", help="DOSBox's cycles for setup_default_speed (its own default: auto)")
+    p.add_argument("--archive", help="RUNEFORG.ZIP for the archive case (default: in --programs)")
     p.add_argument("case", choices=sorted(CASES))
     a = p.parse_args()
     if not a.dosbox or not os.path.exists(a.dosbox):

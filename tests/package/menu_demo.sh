@@ -22,7 +22,9 @@ build() {
     local prefix=$WORK/prefix
     rm -rf "$WORK"
     mkdir -p "$WORK"
-    cmake --install "$build_dir" --prefix "$prefix" >"$WORK/install.log" || {
+    # The library alone: the install's "development" component (the whole
+    # install adds the programs and their pages).
+    cmake --install "$build_dir" --prefix "$prefix" --component development >"$WORK/install.log" || {
         cat "$WORK/install.log"
         fail "cmake --install failed"
     }

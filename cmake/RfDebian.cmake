@@ -102,3 +102,7 @@ message box, line input, menus, file selector and file dialogs on the
 80x25 text screen, the joystick module, and the Linux terminal platform
 they run on.  A program links rf::ui and starts through pc_start.")
 include(CPack)
+
+# For the release's tests (tests/package/release_test.sh): the version and
+# the programs packaged.
+file(WRITE ${CMAKE_BINARY_DIR}/release-info.txt "${PROJECT_VERSION}\n${RF_PROGRAMS}\n")

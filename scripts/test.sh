@@ -3,7 +3,8 @@
 # dos preset and runs the DOS program in DOSBox), the unit tests once more in
 # one shuffled process, the web page in headless Chromium, a short fuzzing
 # run of every fuzz target (20 s, side by side) and the coverage its corpora
-# reach, then the sanitizer build.
+# reach, the sanitizer build, then the release (scripts/release.sh) and
+# its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -24,3 +25,9 @@ cmake --workflow --preset web
 scripts/fuzz.sh 20
 scripts/fuzz.sh --coverage
 cmake --workflow --preset asan
+# The release as its users get it: the Debian packages (installed for real
+# and removed again when run as root), the DOS archive in DOSBox and the web
+# tarball on a static server.
+need_packages dpkg-dev lintian man-db
+scripts/release.sh
+tests/package/release_test.sh build/release build/dos build/release-build

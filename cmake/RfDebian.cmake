@@ -103,6 +103,6 @@ message box, line input, menus, file selector and file dialogs on the
 they run on.  A program links rf::ui and starts through pc_start.")
 include(CPack)
 
-# For the release's tests (tests/package/release_test.sh): the version and
-# the programs packaged.
-file(WRITE ${CMAKE_BINARY_DIR}/release-info.txt "${PROJECT_VERSION}\n${RF_PROGRAMS}\n")
+# For the release's tests (tests/package/release_test.sh): the version, the
+# programs packaged and those in the DOS archive.
+file(WRITE ${CMAKE_BINARY_DIR}/release-info.txt "${PROJECT_VERSION}\n${RF_PROGRAMS}\n${RF_DOS_PROGRAMS}\n")

@@ -1,5 +1,5 @@
-# The DOS archive RUNEFORG.ZIP: the suite's DOS programs (NAME.EXE of each
-# program of RF_PROGRAMS that is not Linux-only) and README.TXT, the text of
+# The DOS archive RUNEFORG.ZIP: the suite's DOS programs (RF_DOS_PROGRAMS,
+# NAME.EXE of each program of RF_PROGRAMS that is not Linux-only) and README.TXT, the text of
 # packaging/README.TXT with DOS line ends.  Written into the dos build folder
 # when Debian's zip is there.
 #
@@ -22,13 +22,8 @@ function(rf_dos_archive)
   endif()
   set(_stage ${CMAKE_BINARY_DIR}/archive)
   set(_files ${_stage}/README.TXT)
-  set(_targets)
-  foreach(_program ${RF_PROGRAMS})
-    if(NOT _program IN_LIST RF_LINUX_ONLY_PROGRAMS)
-      string(TOUPPER ${_program} _name)
-      list(APPEND _files ${CMAKE_BINARY_DIR}/${_name}.EXE)
-      list(APPEND _targets ${_program})
-    endif()
+  foreach(_name ${RF_DOS_PROGRAMS})
+    list(APPEND _files ${CMAKE_BINARY_DIR}/${_name})
   endforeach()
   set(_readme_in ${PROJECT_SOURCE_DIR}/packaging/README.TXT)
   add_custom_command(OUTPUT ${_stage}/README.TXT
@@ -42,6 +37,6 @@ function(rf_dos_archive)
   add_custom_command(OUTPUT ${_zip}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${_zip}
     COMMAND ${RF_ZIP} -q -X -D -j ${_zip} ${_files}
-    DEPENDS ${_files} ${_targets} VERBATIM)
+    DEPENDS ${_files} VERBATIM)
   add_custom_target(dos_archive ALL DEPENDS ${_zip})
 endfunction()

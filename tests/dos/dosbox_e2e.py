@@ -886,7 +886,7 @@ def case_report_2axis(m, a):
 
 
 def case_archive(m, a):
-    """RUNEFORG.ZIP as a DOS user gets it: exactly the three programs and
+    """RUNEFORG.ZIP as a DOS user gets it: exactly the suite's programs and
     README.TXT under 8.3 names, README.TXT plain ASCII with CRLF lines of at
     most 78 columns carrying the licence; unpacked into a fresh folder, the
     shell runs from there: its menu, Quit, status 0."""
@@ -895,7 +895,8 @@ def case_archive(m, a):
         raise Skip("no %s (zip, Debian package zip, was not there when the dos preset was built)" % archive)
     with zipfile.ZipFile(archive) as z:
         names = sorted(z.namelist())
-        expect(names == ["JOYSETUP.EXE", "JOYTEST.EXE", "README.TXT", "RF.EXE"], "the archive holds %s" % names)
+        want = sorted(a.archive_programs.split(";") + ["README.TXT"])
+        expect(names == want, "the archive holds %s, not %s" % (names, want))
         z.extractall(m.dir)
     with open(os.path.join(m.dir, "README.TXT"), "rb") as f:
         readme = f.read()
@@ -908,15 +909,19 @@ def case_archive(m, a):
     with open(os.path.join(HERE, "..", "..", "LICENSE")) as f:
         licence = " ".join(f.read().split())
     expect(licence in " ".join(readme.decode("ascii").split()), "README.TXT does not carry LICENSE's text")
-    for word in ("RF.EXE", "JOYTEST.EXE", "JOYSETUP.EXE", "RUNEFORG.OPT", "dosbox", "386"):
+    for word in a.archive_programs.split(";") + ["RUNEFORG.OPT", "dosbox", "386"]:
         expect(word in readme.decode("ascii"), "README.TXT does not mention %s" % word)
     # The run's helper goes in only now, beside what was unpacked.
     m.copy("TICKRUN.COM")
-    m.run("2axis", ["TICKRUN ZP.BIN S12 K15=5000 K17=1C0D - RF.EXE"], seconds=20)
-    started, status, (menu,) = m.tickrun("ZP.BIN")
+    # Quit is the menu's last item: Up twice from the setup wraps round to it.
+    m.run("2axis", ["TICKRUN ZP.BIN S12 K15=4800 K17=4800 S19 K21=1C0D - RF.EXE"], seconds=20)
+    started, status, (menu, on_quit) = m.tickrun("ZP.BIN")
     menu.expect_text(28, 8, " Utilities")
-    menu.expect_text(28, 12, " Quit ")
+    menu.expect_text(28, 10, " Joystick test ")
     expect(menu_selected(menu) == 2, "the menu is not on the setup without RUNEFORG.OPT\n" + menu.dump())
+    quit_row = menu_selected(on_quit)
+    expect(quit_row > 2, "the highlight did not wrap round to the last item\n" + on_quit.dump())
+    on_quit.expect_text(28, 9 + quit_row, " Quit ")
     expect(started == 1 and status == 0, "RF.EXE from the archive ended with %d, not 0" % status)
     expect(sorted(os.listdir(m.dir)) == sorted(names + ["TICKRUN.COM", "ZP.BIN", "run.conf", "dosbox.log"]),
            "the run left %s" % sorted(os.listdir(m.dir)))
@@ -933,6 +938,8 @@ def main():
     p.add_argument("--token", required=True)
     p.add_argument("--cycles", default="auto", help="DOSBox's cycles for setup_default_speed (its own default: auto)")
     p.add_argument("--archive", help="RUNEFORG.ZIP for the archive case (default: in --programs)")
+    p.add_argument("--archive-programs", default="RF.EXE;JOYTEST.EXE;JOYSETUP.EXE",
+                   help="the programs the archive holds beside README.TXT, separated by semicolons")
     p.add_argument("case", choices=sorted(CASES))
     a = p.parse_args()
     if not a.dosbox or not os.path.exists(a.dosbox):

@@ -18,6 +18,7 @@ set -uo pipefail
 REL=$(realpath "$1") DOS=$(realpath "$2")
 VERSION=$(sed -n 1p "$3/release-info.txt")
 IFS=';' read -r -a PROGRAMS < <(sed -n 2p "$3/release-info.txt")
+DOS_PROGRAMS=$(sed -n 3p "$3/release-info.txt")
 HERE=$(cd "$(dirname "$0")" && pwd)
 SRC=$(cd "$HERE/../.." && pwd)
 failures=0
@@ -69,7 +70,7 @@ fi
 # --- the DOS archive
 if command -v dosbox >/dev/null; then
     python3 "$SRC/tests/dos/dosbox_e2e.py" --programs "$DOS" --archive "$REL/RUNEFORG.ZIP" --work "$WORK/dos" \
-        --token unused archive || fail "RUNEFORG.ZIP in DOSBox"
+        --token unused "--archive-programs=$DOS_PROGRAMS" archive || fail "RUNEFORG.ZIP in DOSBox"
 else
     echo "SKIP RUNEFORG.ZIP in DOSBox: dosbox is not installed"
 fi

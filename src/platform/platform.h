@@ -89,13 +89,14 @@ enum {
 int16_t find_first(const char* pattern, FindRecord* rec, uint8_t attrib_mask);
 // 0 with the next match in `rec`; -1 when there are no more, and from then on.
 int16_t find_next(FindRecord* rec);
-// 0 when the file was deleted, -1 otherwise; a directory is never deleted.
+// 0 when the file was deleted, -1 otherwise; a directory or a read-only file
+// is never deleted.
 int16_t delete_file(const char* path);
 
 // ---------------------------------------------------------------------------
 // Binary files.  Mode "rb" opens an existing file for reading, "wb" creates a
-// file or empties an existing one; any other mode fails and makes nothing,
-// and a directory never opens.  A handle is 0 or more; -1 when the file
+// file or empties an existing one (a read-only one is refused); any other
+// mode fails and makes nothing, and a directory never opens.  A handle is 0 or more; -1 when the file
 // cannot be opened.
 int16_t dos_open(const char* path, const char* mode);
 // Bytes actually transferred: fewer than asked at the end of the file, none
@@ -107,7 +108,8 @@ uint16_t dos_write(int16_t handle, const void* buffer, uint16_t count);
 // a handle that is not open).
 int16_t dos_close(int16_t handle);
 // Renames the plain file `from` to `to`, in its own or another directory of
-// the drive, replacing a plain file named `to`; 0 when done, -1 when not.
+// the drive, replacing a plain file named `to` that is not read-only; 0 when
+// done, -1 when not.
 // Only plain files are renamed and replaced: a directory named by either is
 // refused (-1) and left as it is, on every side.  A file renamed onto itself
 // (the same name in any letters) is left as it is and gives 0.  A rename onto

@@ -15,11 +15,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/host/pc/machine.h"
+#include "platform/host/sticks/stick.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"
 #include "platform/host/terminal/terminfo.h"
@@ -305,6 +307,54 @@ TEST(TerminalFrontend, AScreenDrawnInStepsGoesOutInOneFrameOnceTheProgramSettles
     }
     EXPECT_EQ(fe.frames_written(), 3u);
     fe.finish();
+}
+
+// A stick with a descriptor to wait on (a pipe the test writes to), which
+// counts its updates.
+class PipeStick : public host::Stick {
+public:
+    PipeStick(int fd, int& updates) : fd_(fd), updates_(updates) {}
+    int wait_fd() const override { return fd_; }
+    void update(host::GamePort& port, uint64_t) override {
+        ++updates_;
+        char drain[16];
+        while (read(fd_, drain, sizeof drain) > 0) {
+        }
+        port.set_stick(250, 250, 0);
+    }
+
+private:
+    int fd_;
+    int& updates_;
+};
+
+TEST(TerminalFrontend, AStickThatIsWaitedOnIsReadOnlyWhenItHasNews) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_NONBLOCK), 0);
+    int updates = 0;
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), std::make_unique<PipeStick>(p[0], updates));
+    fe.start();
+    int at_start = updates;
+    // The test's loop: a look for a key, the port read, a pause.
+    auto loop = [] {
+        for (int i = 0; i < 5; ++i) {
+            kbd_ready();
+            uint8_t cell[2] = {static_cast<uint8_t>('0' + i), 0x07};
+            vid_store(0, cell, 2);
+            delay_ms(10);
+        }
+    };
+    loop();
+    EXPECT_EQ(updates, at_start) << "a still stick was read";
+    ASSERT_EQ(write(p[1], "x", 1), 1);
+    loop();
+    EXPECT_EQ(updates, at_start + 1) << "its news were read once";
+    fe.finish();
+    close(p[0]);
+    close(p[1]);
 }
 
 TEST(TerminalFrontend, AFrameTheTerminalDidNotTakeIsDrawnAgainInFull) {

@@ -138,6 +138,9 @@ void JsdevStick::update(GamePort& port, uint64_t) {
             feed(buf, static_cast<std::size_t>(n));
             taken += static_cast<std::size_t>(n);
             offset_ += static_cast<uint64_t>(n);
+            // A device or a FIFO that gave less than asked for has no more
+            // for now: the next wait says when it has.
+            if (kind_ != PLAIN && static_cast<std::size_t>(n) < sizeof buf) break;
             continue;
         }
         if (n < 0 || kind_ == DEVICE) {  // unplugged (ENODEV) or unreadable

@@ -19,6 +19,8 @@ constexpr std::size_t kMaxPendingKeys = 64;
 constexpr std::size_t kMaxTtyBytes = 4096;
 constexpr std::size_t kMaxPendingMouse = 256;
 constexpr uint64_t kStickEveryUs = 2000;
+// Looks at the terminal closer together than this are one look.
+constexpr uint64_t kJustLookedUs = 1000;
 }  // namespace
 
 int TerminalFrontend::TtySource::get(int wait_ms) {
@@ -159,11 +161,14 @@ bool TerminalFrontend::pump(int wait_ms) {
         }
     }
     uint64_t now = now_us();
+    // A stick that is waited on is read only when the wait says it has
+    // news: a still one costs nothing between the waits.
     bool stick_news = stick >= 0 && ready > 0 && fds[stick].revents;
-    if (stick_news || now - last_stick_us_ >= kStickEveryUs) {
+    if (stick_news || (stick_->needs_timed_updates() && now - last_stick_us_ >= kStickEveryUs)) {
         update_stick(now);
         arrived |= stick_news;
     }
+    last_pump_us_ = now;
     return arrived;
 }
 
@@ -274,18 +279,25 @@ int TerminalFrontend::idle_wait_ms() const {
 }
 
 void TerminalFrontend::poll(Poll what) {
-    bool pending = !m_.keyboard.empty() || !keys_.empty() || !mouse_.empty();
-    bool arrived;
+    // Input the program has yet to take: keys, and mouse reports when it
+    // reads the mouse (a release waiting for a mouse read that never comes
+    // is not news).
+    bool mouse_poll = what == POLL_MOUSE;
+    auto pending_input = [&] { return !m_.keyboard.empty() || !keys_.empty() || (mouse_poll && !mouse_.empty()); };
+    bool pending = pending_input();
+    // A look straight after the last one (a program's check for a key as
+    // a delay ends) needs no look of its own at the terminal.
+    bool just_looked = now_us() - last_pump_us_ < kJustLookedUs && source_.buffered() == 0 && !pending;
+    bool arrived = false;
     if (!settled() || pending) {
-        arrived = pump(0);
+        if (!just_looked) arrived = pump(0);
     } else {
         // The program is spinning on input that is not there, with nothing
         // more to draw: wait for some, or until a frame is due.
         arrived = pump(frame_wait_ms(idle_wait_ms()));
     }
-    apply(what == POLL_MOUSE);
-    bool waiting = !m_.keyboard.empty() || !keys_.empty() || !mouse_.empty();
-    note_look(arrived || waiting);
+    apply(mouse_poll);
+    note_look(arrived || pending_input());
     // A frame once the program has settled, or when a change has waited a
     // frame's time for that (present() tells which).
     present();
@@ -311,7 +323,8 @@ void TerminalFrontend::delay(uint16_t ms) {
         apply(false);
         present();
     }
-    update_stick(now_us());
+    // The pause's waits took in what a stick that is waited on had to say.
+    if (stick_->needs_timed_updates()) update_stick(now_us());
     quiet_looks_ = 0;  // what comes after the pause is drawn anew
 }
 

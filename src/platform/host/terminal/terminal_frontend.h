@@ -133,6 +133,7 @@ private:
     bool started_ = false, finished_ = false;
     uint64_t last_frame_us_ = 0;
     uint64_t last_stick_us_ = 0;
+    uint64_t last_pump_us_ = 0;  // when the terminal and the stick were last looked at
     uint64_t bytes_written_ = 0;
     uint64_t frames_written_ = 0;
     // What the last frame showed, to tell whether another one is needed.

@@ -340,12 +340,17 @@ TEST_F(Report, AStickThatIsNotPluggedInCannotBeMeasuredAndAStillOneIsTooSmall) {
     at(250, act::key(KEY_ENTER));
     at(300, [&](host::Machine&) { live_b = row(2).substr(39, 34); });
     at(400, act::type("a"));
+    // Stick A's readings end with its own one-shots, not after the 768
+    // polls of stick B's, which never drop.
+    unsigned polls_in_rest = 0;
+    at(2000, [&](host::Machine& m) { polls_in_rest = m.port.reads_since_fire(); });
     at(3600, act::key(KEY_ENTER));  // the sweep: the stick never moved
     at(3800, [&](host::Machine&) { report_range = row(13); });
     at(3900, act::key(KEY_ESC));
     EXPECT_EQ(run(), REPORT_NOT_WRITTEN);
     EXPECT_NE(message.find("Stick B is not plugged in."), std::string::npos) << message;
     EXPECT_NE(live_b.find("X:768  Y:768"), std::string::npos) << live_b;
+    EXPECT_EQ(polls_in_rest, 251u);
     EXPECT_NE(report_range.find(setup_small_message(SETUP_AXIS_X | SETUP_AXIS_Y)), std::string::npos) << report_range;
 }
 

@@ -36,8 +36,15 @@ static uint8_t report_answer(int16_t* released) {
 
 static bool report_is(uint8_t c, char letter) { return c == static_cast<uint8_t>(letter) || c == letter + 32; }
 
-// The stick's two counts and the whole port's buttons; false without a port.
+// The stick's two counts and the port's buttons (bits as joy_read_port
+// gives them); false without a port.  Stick A is read by joy_read, which
+// does not wait for stick B's one-shots: with nothing on stick B those run
+// the whole 768 polls, a slow reading on a slow machine.
 static bool report_read(int16_t stick, int16_t* x, int16_t* y, int16_t* buttons) {
+    if (stick == REPORT_STICK_A) {
+        joy_read(x, y, buttons);
+        return *x != -1;
+    }
     int16_t counts[JOY_AXES];
     joy_read_port(counts, buttons);
     *x = counts[2 * stick];

@@ -75,6 +75,11 @@ static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
     for (;;) {
         int16_t counts[JOY_AXES], buttons;
         joy_read_port(counts, &buttons);
+        // Stick A's counts as the test and the setup read them: the whole
+        // port's longer loop counts fewer polls for the same position on a
+        // real PC, and the thresholds drawn are in joy_read's counts.
+        int16_t a_buttons;
+        if (counts[0] != -1) joy_read(&counts[0], &counts[1], &a_buttons);
         if (memcmp(counts, shown, sizeof counts) != 0 || buttons != shown_buttons) {
             mouse_cursor(0);
             report_live(counts, buttons, cal, from_file);

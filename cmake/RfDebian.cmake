@@ -87,7 +87,9 @@ The Rune-Forge joystick suite in a terminal: the shell rf with its
 utilities menu, the live joystick test joytest (the direction of the
 stick, its X and Y counts and two buttons) and the joystick setup
 joysetup, which calibrates the stick into runeforg.opt in the current
-folder; rfdialog runs the suite's dialogs from shell scripts.  A USB pad
+folder; the joystick report joystat, which measures either stick's rest,
+reach and circularity; rfdialog runs the suite's dialogs from shell
+scripts.  A USB pad
 through SDL2, a Linux joystick device or a built-in demo stick.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${RF_DEB_DEVELOPMENT})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

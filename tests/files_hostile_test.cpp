@@ -466,6 +466,10 @@ TEST(HostileFolders, ARenamedCurrentFolderIsStillWhereRelativeNamesLead) {
     char buf[32] = {};
     if (h >= 0) dos_read(h, buf, sizeof buf - 1), dos_close(h);
     EXPECT_STREQ(buf, "beside it now");
+    // A start that fails names the file where it is now, in full.
+    b.sm.write_file("other/moved/NOTAPROG.EXE", "text");
+    EXPECT_EQ(run_program(RUN_WAIT, "NOTAPROG.EXE", static_cast<const char*>(nullptr)), -1);
+    EXPECT_EQ(b.sm.pc().start_failure, "could not start " + fs::canonical(moved).string() + "/NOTAPROG.EXE");
 }
 
 // A file whose owner may not write it is read-only, as DOS's attribute is:

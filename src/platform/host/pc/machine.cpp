@@ -125,6 +125,15 @@ std::string shown(const std::string& text) {
     return out;
 }
 
+std::string full_path(const std::string& host_path) {
+    if (!host_path.empty() && host_path[0] == '/') return host_path;
+    std::size_t slash = host_path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : host_path.substr(0, slash);
+    std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+    std::string real = real_folder(dir);
+    return real == "/" ? "/" + name : real + "/" + name;
+}
+
 std::string own_program_dir() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -185,7 +194,7 @@ int16_t run_program(int16_t mode, const char* file, ...) {
         return -1;
     }
     int16_t status = m.frontend->run(mode, host_path, args);
-    m.start_failure = status == -1 ? host::shown("could not start " + host_path) : "";
+    m.start_failure = status == -1 ? host::shown("could not start " + host::full_path(host_path)) : "";
     return status;
 }
 

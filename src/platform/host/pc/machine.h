@@ -84,6 +84,9 @@ bool find_program(const FileServices& dos, const std::string& program_dir, const
 std::string not_found(const FileServices& dos, const std::string& program_dir, const std::string& file);
 // The folder of this process's executable, or "" when it cannot be told.
 std::string own_program_dir();
+// A host path in full, for messages: a relative one (from the current
+// directory, as the file services give them in a terminal) from the root.
+std::string full_path(const std::string& host_path);
 // Text for a message on the terminal: control bytes (a newline or an escape
 // in a folder's name) spelt out as \n, \t or \xHH, so that the message is one
 // line and cannot move the cursor or change colours.

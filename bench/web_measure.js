@@ -2,11 +2,14 @@
 // The web page's figures: its weight (raw and gzip -9), the time from
 // navigation to its first frame in headless Chromium (a fresh profile each
 // time, so the stored files are loaded from an empty IndexedDB), and what
-// the idle page costs, in the shell's menu and in the running test with a
-// pad held still, once nobody has touched the page for six seconds:
-// main-thread busy time (the DevTools TaskDuration), the renderer process's
-// CPU time, and frames drawn; and for comparison the same in the menu in
-// the seconds after a key, while the cursor blinks.
+// the idle page costs once nobody has touched it for six seconds, in the
+// shell's menu (fresh, and after a run of the test, with the browser's own
+// pads: none) and in the running test with a stand-in pad held still: the
+// whole browser's CPU time (every process of it, from /proc) beside a
+// blank page's measured the same way in the same run, main-thread busy
+// time (the DevTools TaskDuration), the renderer processes' CPU time, and
+// frames drawn; for comparison the same in the menu in the seconds after a
+// key, while the cursor blinks, and for a blank page woken every 50 ms.
 //
 //   node bench/web_measure.js [build/web] [runs]
 //
@@ -20,7 +23,9 @@ const { serve } = require(path.join(root, 'tests/web/server'));
 
 const site = path.resolve(process.argv[2] || path.join(root, 'build/web'));
 const runs = Number(process.argv[3] || 10);
-const idleSeconds = 10;
+// Long enough for the kernel's CPU clock (ticks of 10 ms) to tell a blank
+// page's few tenths of a per cent apart.
+const idleSeconds = 30;
 
 function weight() {
   let raw = 0, gz = 0;
@@ -58,21 +63,49 @@ async function firstFrames(browser, url) {
     ` median ${median(times).toFixed(0)}, min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}`);
 }
 
+// The CPU time, in seconds, of every process of the browser: all the
+// descendants of this process (the page's server runs in this one), with
+// the time of their children that have ended.
+const tick = Number(require('child_process').execFileSync('getconf', ['CLK_TCK']).toString()) || 100;
+function browserCpu() {
+  const parent = new Map(), time = new Map();
+  for (const pid of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8'); } catch (e) { continue; }
+    // The fields after the command's name, which is in brackets.
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parent.set(Number(pid), Number(f[1]));
+    time.set(Number(pid), Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14]));
+  }
+  let sum = 0;
+  for (const [pid, t] of time) {
+    for (let p = parent.get(pid); p; p = parent.get(p)) {
+      if (p === process.pid) { sum += t; break; }
+    }
+  }
+  return sum / tick;
+}
+
 async function rendererCpu(cdp) {
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
   return processInfo.filter(p => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0);
 }
 
-async function idle(browser, url, what, prepare, { settleMs = 6000, seconds = idleSeconds } = {}) {
+// A page left alone: `prepare` brings it where it is measured.
+// With `pad`, a stand-in pad held still takes the place of the browser's
+// pads; without, the browser's own are asked for (headless Chromium has
+// none), as for a person without a pad.
+async function idle(browser, url, what, prepare, { settleMs = 6000, seconds = idleSeconds, pad = false } = {}) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  await page.addInitScript(() => {
+  if (pad) await page.addInitScript(() => {
     const pad = { id: 'Bench pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
       axes: [0, 0, 0, 0], buttons: Array.from({ length: 16 }, () => ({ pressed: false, touched: false, value: 0 })) };
     navigator.getGamepads = () => [pad, null, null, null];
   });
   await page.goto(url);
-  await page.waitForFunction(menuShown);
+  if (url !== 'about:blank') await page.waitForFunction(menuShown);
   await prepare(page);
   // By default past the cursor's blinking, which lasts five seconds after
   // the last input or cursor move.
@@ -81,14 +114,24 @@ async function idle(browser, url, what, prepare, { settleMs = 6000, seconds = id
   await cdp.send('Performance.enable');
   const browserCdp = await browser.newBrowserCDPSession();
   const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find(m => m.name === 'TaskDuration').value;
-  const t0 = await task(), c0 = await rendererCpu(browserCdp), f0 = await page.evaluate(() => Module.rfFrames || 0);
-  const w0 = Date.now();
+  const frames = () => page.evaluate(() => (window.Module && Module.rfFrames) || 0);
+  const t0 = await task(), c0 = await rendererCpu(browserCdp), f0 = await frames();
+  const b0 = browserCpu(), w0 = Date.now();
   await page.waitForTimeout(seconds * 1000);
-  const wall = (Date.now() - w0) / 1000;
-  const t1 = await task(), c1 = await rendererCpu(browserCdp), f1 = await page.evaluate(() => Module.rfFrames || 0);
-  console.log(`Idle, ${what}, ${wall.toFixed(1)} s: main thread busy ${(100 * (t1 - t0) / wall).toFixed(2)} %,` +
-    ` renderer process ${(100 * (c1 - c0) / wall).toFixed(2)} % of a core, ${((f1 - f0) / wall).toFixed(1)} frames/s`);
+  const b1 = browserCpu(), wall = (Date.now() - w0) / 1000;
+  const t1 = await task(), c1 = await rendererCpu(browserCdp), f1 = await frames();
   await context.close();
+  return {
+    what, wall, busy: 100 * (t1 - t0) / wall, renderer: 100 * (c1 - c0) / wall, browser: 100 * (b1 - b0) / wall,
+    frames: (f1 - f0) / wall,
+  };
+}
+
+function report(r, blank) {
+  const beside = blank ? `, ${(r.browser / blank.browser).toFixed(2)}x the blank page's ${blank.browser.toFixed(2)} %` : '';
+  console.log(`Idle, ${r.what}, ${r.wall.toFixed(1)} s: whole browser ${r.browser.toFixed(2)} % of a core${beside};` +
+    ` main thread busy ${r.busy.toFixed(2)} %, renderer process ${r.renderer.toFixed(2)} % of a core,` +
+    ` ${r.frames.toFixed(1)} frames/s`);
 }
 
 (async () => {
@@ -98,16 +141,35 @@ async function idle(browser, url, what, prepare, { settleMs = 6000, seconds = id
   const browser = await chromium.launch({ executablePath: process.env.RF_CHROMIUM || '/usr/lib/chromium/chromium' });
   try {
     await firstFrames(browser, url);
-    await idle(browser, url, 'the shell\'s menu waiting for a key', async () => {});
-    await idle(browser, url, 'the shell\'s menu just after a key (the cursor blinking)',
-      async page => page.keyboard.press('Shift'), { settleMs: 200, seconds: 4 });
-    await idle(browser, url, 'the joystick test with the pad held still', async page => {
+    // A blank page first and last, so that a change in the machine's load
+    // during the run shows.
+    const blank = await idle(browser, 'about:blank', 'a blank page', async () => {});
+    report(blank);
+    report(await idle(browser, url, 'the shell\'s menu waiting for a key', async () => {}), blank);
+    report(await idle(browser, url, 'the shell\'s menu just after a key (the cursor blinking)',
+      async page => page.keyboard.press('Shift'), { settleMs: 200, seconds: 4 }), blank);
+    report(await idle(browser, url, 'the shell\'s menu after a run of the test', async page => {
       await page.keyboard.press('ArrowUp');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('Data file'));
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('Hit any key'));
-    });
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(menuShown);
+    }), blank);
+    report(await idle(browser, url, 'the joystick test with the pad held still', async page => {
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('Data file'));
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('Hit any key'));
+    }, { pad: true }), blank);
+    // What waking 20 times a second costs a page that does nothing else:
+    // the least a program polling the stick every 50 ms can cost.
+    report(await idle(browser, 'about:blank', 'a blank page woken by a timer every 50 ms', async page => {
+      await page.evaluate(() => { (function wake() { setTimeout(wake, 50); })(); });
+    }), blank);
+    report(await idle(browser, 'about:blank', 'a blank page again', async () => {}), blank);
   } finally {
     await browser.close();
     server.close();

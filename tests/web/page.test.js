@@ -144,3 +144,44 @@ for (const [name, script] of Object.entries(oddPads)) {
     await waitForScreen(page, inMenu, 'the menu again');
   });
 }
+
+// What an idle page asks of the browser: the pads are asked for only while
+// a program uses the game port, the browser's sampling of them is let rest
+// once it has stopped, and a program waiting for a key is not woken.
+test('the menu asks for no pads and is not woken; pads are let rest once the test has ended', async ({ page, site }) => {
+  await page.addInitScript(() => {
+    const ask = navigator.getGamepads;
+    window.rfAsked = { pads: 0, rested: 0 };
+    navigator.getGamepads = function () { ++window.rfAsked.pads; return ask.apply(this, arguments); };
+    const remove = window.removeEventListener;
+    window.removeEventListener = function (type) {
+      if (String(type).startsWith('gamepad')) ++window.rfAsked.rested;
+      return remove.apply(this, arguments);
+    };
+  });
+  await open(page, site);
+  const asked = () => page.evaluate(() => ({ ...window.rfAsked, waits: Module.rfWaits || 0 }));
+  // A window of quiet in the menu, once the shell waits for a key.
+  const quiet = async () => {
+    await page.waitForFunction(() => Module.rfWake);
+    const before = await asked();
+    await page.waitForTimeout(2500);
+    return [before, await asked()];
+  };
+  let [before, after] = await quiet();
+  expect(after.pads, 'pads asked for in the menu').toBe(0);
+  expect(after.waits - before.waits, 'the shell woken while waiting for a key').toBe(0);
+
+  await startTest(page);
+  await waitForScreen(page, r => r[9].includes('Data file is missing'), 'the data notice');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, inTest, 'the test window');
+  await expect.poll(async () => (await asked()).pads, 'pads asked for in the test').toBeGreaterThan(0);
+  expect((await asked()).rested).toBe(0);
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, inMenu, 'the menu again');
+  await expect.poll(async () => (await asked()).rested, 'the pad sampling let rest').toBe(1);
+  [before, after] = await quiet();
+  expect(after.pads - before.pads, 'pads asked for in the menu after the test').toBe(0);
+  expect(after.waits - before.waits, 'the shell woken after the test').toBe(0);
+});

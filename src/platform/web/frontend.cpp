@@ -10,11 +10,19 @@ namespace web {
 
 namespace {
 
-// Resolves after `ms` or as soon as wake_now() is called, whichever is first.
+// Resolves after `ms` (never when it is infinite) or as soon as wake_now()
+// is called, whichever is first.  The browser counts whole milliseconds and
+// would end a wait of 49.6 early, and the caller wait again for the rest.
+// Module.rfWaits counts the waits that have ended (for the page's tests).
 EM_ASYNC_JS(void, wait_for_wake, (double ms), {
     await new Promise(resolve => {
-        const done = () => { clearTimeout(timer); Module.rfWake = null; resolve(); };
-        const timer = setTimeout(done, ms);
+        const done = () => {
+            clearTimeout(timer);
+            Module.rfWake = null;
+            Module.rfWaits = (Module.rfWaits || 0) + 1;
+            resolve();
+        };
+        const timer = isFinite(ms) ? setTimeout(done, Math.ceil(ms)) : undefined;
         Module.rfWake = done;
     });
 });
@@ -52,12 +60,33 @@ void BrowserFrontend::compose(Screen& s, double now) const {
     s.text_blink_on = static_cast<long long>(now / kTextBlinkMs) % 2 == 0;
 }
 
+BrowserFrontend::Shown BrowserFrontend::shown_now(double now) const {
+    Shown k;
+    k.generation = m_.video.generation();
+    k.mouse_column = m_.mouse.cursor_shown() ? m_.mouse.x() / 8 : -1;
+    k.mouse_row = m_.mouse.y() / 8;
+    k.cursor_column = m_.cursor_column;
+    k.cursor_row = m_.cursor_row;
+    k.blink_half = blinking_ ? static_cast<long long>(now / kTextBlinkMs) % 2 : 0;
+    return k;
+}
+
 void BrowserFrontend::present(bool force) {
     double now = emscripten_get_now();
+    // Nothing the screen is made of has changed since it was last drawn:
+    // there is nothing to look at (a still screen costs no comparison of
+    // its cells at each poll).
+    Shown k = shown_now(now);
+    if (!force && shown_valid_ && k == shown_) {
+        held_back_ = false;
+        return;
+    }
     if (!force && now - last_frame_ms_ < kFrameMs) {
         held_back_ = true;
         return;
     }
+    shown_ = k;
+    shown_valid_ = true;
     Screen s;
     compose(s, now);
     held_back_ = false;
@@ -66,13 +95,23 @@ void BrowserFrontend::present(bool force) {
 }
 
 double BrowserFrontend::next_due(double now) const {
-    if (held_back_) return last_frame_ms_ + kFrameMs;
-    if (blinking_) return (floor(now / kTextBlinkMs) + 1) * kTextBlinkMs;
-    return now + kIdleMaxMs;
+    double due = INFINITY;
+    if (held_back_) due = last_frame_ms_ + kFrameMs;
+    else if (blinking_) due = (floor(now / kTextBlinkMs) + 1) * kTextBlinkMs;
+    // A pad sends no events: a program that has used the port since its
+    // last wait looks again after a while; once the port has been left
+    // alone, the browser's pad sampling is let rest.
+    if (pad_fresh_) due = fmin(due, now + kIdleMaxMs);
+    else if (pads_asked_) due = fmin(due, last_port_ms_ + kPadRestMs);
+    return due;
 }
 
 void BrowserFrontend::idle(double ms) {
     double now = emscripten_get_now();
+    if (pads_asked_ && !pad_fresh_ && now - last_port_ms_ >= kPadRestMs) {
+        gamepad_.rest();
+        pads_asked_ = false;
+    }
     double due = next_due(now) - now;
     if (due < ms) ms = due;
     if (ms < 0) ms = 0;
@@ -87,7 +126,7 @@ void BrowserFrontend::poll(Poll what) {
             // Spinning on input that is not there: let the browser run until
             // some comes or the screen needs drawing.
             present();
-            idle(kIdleMaxMs);
+            idle(INFINITY);
             arrived = input_.apply(m_, what == POLL_MOUSE);
         }
     }
@@ -97,7 +136,7 @@ void BrowserFrontend::poll(Poll what) {
 
 void BrowserFrontend::wait_for_key() {
     present();
-    idle(kIdleMaxMs);
+    idle(INFINITY);
     input_.apply(m_, false);
 }
 
@@ -130,8 +169,10 @@ void BrowserFrontend::on_port_in(uint16_t port) {
     // comes first), so that a program that never uses it (the shell's
     // menu) never asks the browser for pads.
     if (port == GAME_PORT && !pad_fresh_) {
-        gamepad_.update(m_.port, emscripten_get_now());
+        last_port_ms_ = emscripten_get_now();
+        gamepad_.update(m_.port, last_port_ms_);
         pad_fresh_ = true;
+        pads_asked_ = true;
     }
 }
 

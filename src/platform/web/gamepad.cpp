@@ -43,7 +43,11 @@ EM_JS(int, demo_switched_on, (), {
     return s && s.checked ? 1 : 0;
 });
 
+EM_JS(void, pads_rest, (), { Module.rfPadsRest(); });
+
 }  // namespace
+
+void Gamepad::rest() { pads_rest(); }
 
 int pad_axis_to_count(double v) {
     if (isnan(v)) v = 0;

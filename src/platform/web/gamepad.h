@@ -1,6 +1,6 @@
 // The game port fed from the browser's Gamepad API: the first connected pad,
-// looked at whenever the program fires the port, so pads plugged in or
-// pulled out later are followed.  Axis 0 is X and axis 1 is Y, a value v of
+// looked at when the front end says (whenever the program starts using the
+// port after a wait), so pads plugged in or pulled out later are followed.  Axis 0 is X and axis 1 is Y, a value v of
 // -1..1 becoming the count 250 + v * 250, truncated toward zero (0 full left
 // or up, 250 centred, 500 full right or down, as on the terminal); buttons 0
 // and 1 are buttons 1 and 2.  Stick B is a second connected pad's axes 0
@@ -41,6 +41,9 @@ public:
     // A program starts: the demo stick plays its cycle from the start for it,
     // as each program on the terminal sees it.
     void program_started() { demo_.restart(); }
+    // The program has left the port alone: the browser may stop sampling
+    // pads until they are asked for again.
+    static void rest();
 
 private:
     host::DemoStick demo_;

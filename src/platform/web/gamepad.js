@@ -18,3 +18,16 @@ Module['rfPads'] = function () {
   }
   return found;
 };
+
+// Chromium samples pads in the browser process, 60 times a second, from a
+// page's first getGamepads (or its first gamepad-event listener) until the
+// page's last gamepad-event listener is removed: a listener added and
+// removed again ends it, and the next getGamepads starts it again.  The
+// page asks for pads only while a program uses the game port, and lets the
+// sampling rest once it has stopped, so that an idle page costs what a
+// blank one does.
+Module['rfPadsRest'] = function () {
+  var none = function () {};
+  window.addEventListener('gamepadconnected', none);
+  window.removeEventListener('gamepadconnected', none);
+};

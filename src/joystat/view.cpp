@@ -147,7 +147,7 @@ void report_show(const ReportResult* r) {
                   r->circularity);
     report_line(10, 14, text);
 
-    report_line(12, 14, "Calibration  X  min  low  mid high  max    Y  min  low  mid high  max");
+    report_line(12, 14, "Calibration X  min  low  mid high  max    Y  min  low  mid high  max");
     if (r->small != 0) report_line(13, 15, setup_small_message(r->small));
     else report_calibration_row(13, "  suggested", &r->suggested);
     if (r->stick == REPORT_STICK_A) {

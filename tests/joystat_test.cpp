@@ -157,6 +157,22 @@ TEST(ReportArithmetic, TheFarthestReadingEachWayIsKeptWithItsCounts) {
     EXPECT_EQ(r.reach_hi[1], 450);
 }
 
+TEST(ReportArithmetic, ARestThatWandersAsFarAsTheSetupsLeastReachIsSaidToHaveMoved) {
+    const std::vector<Point> square = round_the({{0, 0}, {500, 0}, {500, 500}, {0, 500}}, 40);
+    std::vector<Point> wandering = still(250, 250, 60);
+    for (int i = 0; i < 60; ++i) wandering.push_back({250 + i % 2, 100});  // mean Y 175: 43 is a quarter
+    ReportResult moved = measure(REPORT_STICK_A, wandering, square);
+    EXPECT_EQ(moved.rest_moved, SETUP_AXIS_Y);
+    char text[REPORT_TEXT_MAX];
+    std::string t(text, report_text(&moved, "\n", text, sizeof text));
+    EXPECT_NE(t.find("\nrest.steady no\n"), std::string::npos);
+    EXPECT_NE(t.find("\nThe stick moved while it was to rest: let go of it and measure again.\n"), std::string::npos);
+
+    // Jitter short of a quarter of the centre's count is noise, not a move.
+    EXPECT_EQ(measure(REPORT_STICK_A, noisy_rest(250, 250, 30), square).rest_moved, 0);  // a spread of 60
+    EXPECT_EQ(measure(REPORT_STICK_A, noisy_rest(250, 250, 31), square).rest_moved, SETUP_AXIS_X | SETUP_AXIS_Y);  // 62
+}
+
 TEST(ReportText, OneFactALineThenSentencesWithTheMachinesLineEnd) {
     JoyCalibration saved = {10, 60, 110, 160, 210, 10, 60, 110, 160, 210};
     ReportResult a = measure(REPORT_STICK_A, noisy_rest(251, 249, 4),
@@ -176,7 +192,7 @@ TEST(ReportText, OneFactALineThenSentencesWithTheMachinesLineEnd) {
         "stick A", "calibration runeforg.opt", "rest.readings 120",
         "rest.x.mean 251", "rest.x.lowest 247", "rest.x.highest 255", "rest.x.spread 8",
         "rest.y.mean 249", "rest.y.lowest 245", "rest.y.highest 253", "rest.y.spread 8",
-        "rest.direction down-right", "sweep.readings 160",
+        "rest.direction down-right", "rest.steady yes", "sweep.readings 160",
         "reach.x.lowest 0", "reach.x.highest 500", "reach.y.lowest 0", "reach.y.highest 500",
         "reach.up 100", "reach.up-right 141", "reach.right 100", "reach.down-right 141",
         "reach.down 100", "reach.down-left 141", "reach.left 100", "reach.up-left 141",
@@ -204,7 +220,7 @@ TEST(ReportText, OneFactALineThenSentencesWithTheMachinesLineEnd) {
     n = report_text(&b, "\n", text, sizeof text);
     t.assign(text, n);
     EXPECT_NE(t.find("stick B\ncalibration built-in\n"), std::string::npos);
-    EXPECT_NE(t.find("\nrest.direction none\n"), std::string::npos);
+    EXPECT_NE(t.find("\nrest.direction none\nrest.steady yes\n"), std::string::npos);
     EXPECT_NE(t.find("\nreach.up-left none\ncircularity none\nrange too-small x y\n\n"), std::string::npos) << t;
     EXPECT_EQ(t.find("suggested."), std::string::npos);
     EXPECT_EQ(t.find("saved."), std::string::npos);

@@ -76,6 +76,10 @@ struct ReportResult {
     // Where the rest lies under the saved calibration (stick A only; stick
     // B has none): a direction code, JOY_NO_PORT for no region.
     uint8_t rest_direction;
+    // The axes (SETUP_AXIS_X, SETUP_AXIS_Y) whose rest spread reaches as far
+    // as the setup asks an end to lie from the centre: the stick moved while
+    // it was to rest, and the measurement says little.
+    uint8_t rest_moved;
 };
 
 void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t saved_from_file, ReportResult* r);

@@ -177,6 +177,9 @@ void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t 
     s.y_low = report_out(s.y_low, static_cast<int16_t>(s.y_centre - keep_y), s.y_min, true);
     s.y_high = report_out(s.y_high, static_cast<int16_t>(s.y_centre + keep_y), s.y_max, false);
 
+    for (int i = 0; i < 2; ++i) {
+        if (r->spread[i] >= setup_need(r->mean[i], 0)) r->rest_moved |= i == 0 ? SETUP_AXIS_X : SETUP_AXIS_Y;
+    }
     r->saved = *saved;
     r->saved_from_file = saved_from_file;
     r->rest_direction = JOY_NO_PORT;
@@ -250,6 +253,7 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     bool a_stick = r->stick == REPORT_STICK_A;
     const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? report_direction_names[r->rest_direction] : "none";
     report_put(&o, "rest.direction %s", a_stick ? rest_name : "none");
+    report_put(&o, "rest.steady %s", r->rest_moved ? "no" : "yes");
     report_put(&o, "sweep.readings %d", r->sweep_readings);
     for (int i = 0; i < 2; ++i) {
         report_put(&o, "reach.%c.lowest %d", report_axis_names[i], r->reach_lo[i]);
@@ -268,6 +272,7 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     report_put(&o, "Stick %c at rest, over %d readings: X %d (%d to %d, a spread of %d), Y %d (%d to %d, a spread of %d).",
                stick, r->rest_readings, r->mean[0], r->rest_lo[0], r->rest_hi[0], r->spread[0], r->mean[1],
                r->rest_lo[1], r->rest_hi[1], r->spread[1]);
+    if (r->rest_moved) report_put(&o, "The stick moved while it was to rest: let go of it and measure again.");
     if (!a_stick) report_put(&o, "Stick B has no saved calibration: only stick A is calibrated.");
     else if (r->rest_direction == JOY_CENTRE) report_put(&o, "At rest it reads: centre.");
     else report_put(&o, "At rest it reads: %s: run the joystick setup.", rest_name);

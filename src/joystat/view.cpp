@@ -132,6 +132,7 @@ void report_show(const ReportResult* r) {
     else if (r->rest_direction == JOY_CENTRE) snprintf(text, sizeof text, "At rest it reads: centre");
     else snprintf(text, sizeof text, "At rest it reads: %s: run the joystick setup", rest_name);
     report_line(5, 15, text);
+    if (r->rest_moved) report_line(6, 15, "The stick moved while it was to rest: let go of it and measure again.");
 
     snprintf(text, sizeof text, "Reach, X %d to %d, Y %d to %d:", r->reach_lo[0], r->reach_hi[0], r->reach_lo[1],
              r->reach_hi[1]);

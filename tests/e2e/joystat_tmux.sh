@@ -158,7 +158,7 @@ expect_lines "$A" \
     "stick A" "calibration built-in" "rest.readings 120" \
     "rest.x.mean $(between 240 260)" "rest.x.lowest 240" "rest.x.highest 260" "rest.x.spread 20" \
     "rest.y.mean $(between 240 260)" "rest.y.lowest 240" "rest.y.highest 260" "rest.y.spread 20" \
-    "rest.direction centre" "sweep.readings [0-9]+" \
+    "rest.direction centre" "rest.steady yes" "sweep.readings [0-9]+" \
     "reach.x.lowest 0" "reach.x.highest 500" "reach.y.lowest 0" "reach.y.highest 500" \
     "reach.up 100" "reach.up-right $near100" "reach.right 100" "reach.down-right $near100" \
     "reach.down 100" "reach.down-left $near100" "reach.left 100" "reach.up-left $near100" \
@@ -177,10 +177,12 @@ expect_lines "$A" \
     "Circularity: $near100 % \(about 100 % for a round gate, about 141 % for a square one\)\." \
     "Suggested calibration: X 0 $((mx / 2)) $mx $((mx + (500 - mx) / 2)) 500, Y 0 $((my / 2)) $my $((my + (500 - my) / 2)) 500 \(lowest, threshold, centre, threshold, highest\)\." \
     "Built-in calibration: X 0 125 250 375 500, Y 0 125 250 375 500 \(lowest, threshold, centre, threshold, highest\)\."
-[ "$(wc -l < "$A")" = 55 ] || fail "JOYSTAT.TXT has $(wc -l < "$A") lines, not 55"
+[ "$(wc -l < "$A")" = 56 ] || fail "JOYSTAT.TXT has $(wc -l < "$A") lines, not 56"
 
-# Stick B's: 30 counts of jitter put each threshold three spreads (180) out
-# from the mean, further than halfway to the ends; no saved calibration.
+# Stick B's: 30 counts of jitter each way (a spread of 60, just short of the
+# quarter of the centre's count that would be a move) put each threshold
+# three spreads (180) out from the mean, further than halfway to the ends;
+# no saved calibration.
 B=$WORK/STICKB.TXT
 bx=$(fact "$B" rest.x.mean) by=$(fact "$B" rest.y.mean)
 [[ "$bx" =~ ^[0-9]+$ && "$by" =~ ^[0-9]+$ ]] || fail "STICKB.TXT: no rest means ('$bx', '$by')"
@@ -188,7 +190,7 @@ expect_lines "$B" \
     "stick B" "calibration built-in" "rest.readings 120" \
     "rest.x.mean $(between 220 280)" "rest.x.lowest 220" "rest.x.highest 280" "rest.x.spread 60" \
     "rest.y.mean $(between 220 280)" "rest.y.lowest 220" "rest.y.highest 280" "rest.y.spread 60" \
-    "rest.direction none" "sweep.readings [0-9]+" \
+    "rest.direction none" "rest.steady yes" "sweep.readings [0-9]+" \
     "reach.x.lowest 0" "reach.x.highest 500" "reach.y.lowest 0" "reach.y.highest 500" \
     "reach.up 100" "reach.up-right $(between 97 103)" "reach.right 100" "reach.down-right $(between 97 103)" \
     "reach.down 100" "reach.down-left $(between 97 103)" "reach.left 100" "reach.up-left $(between 97 103)" \

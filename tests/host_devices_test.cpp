@@ -7,7 +7,9 @@
 
 #include <ctime>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -201,6 +203,35 @@ TEST(FileServices, LookupsSeeWhatOtherProgramsChangeInTheFolder) {
     std::filesystem::rename(sm.host_path("Late.txt"), sm.host_path("gone.txt"));
     EXPECT_FALSE(sm.pc().files.resolve("LATE.TXT", p, false));
     EXPECT_TRUE(sm.pc().files.resolve("GONE.TXT", p, false));
+}
+
+// A search goes on over the names as they were when it began, while the
+// folder is read again beneath it (a file written through the services, a
+// lookup in between): every name that was there and still is comes, in
+// order, and the search is not spoilt by the folder's names being replaced.
+TEST(FileServices, ASearchOutlivesTheFolderBeingReadAgain) {
+    ScriptedMachine sm;
+    for (int i = 0; i < 300; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "f%03d.dat", i);
+        sm.write_file(n, "");
+    }
+    FindRecord rec;
+    std::vector<std::string> names;
+    std::string p;
+    for (int r = find_first("*.DAT", &rec, 0x0F); r == 0; r = find_next(&rec)) {
+        names.push_back(rec.name);
+        if (names.size() == 10) {
+            int16_t h = dos_open("NEW.DAT", "wb");  // a write: the names are read again
+            ASSERT_GE(h, 0);
+            dos_close(h);
+            ASSERT_TRUE(sm.pc().files.resolve("NEW.DAT", p, false));
+            std::filesystem::remove(sm.host_path("f200.dat"));
+        }
+    }
+    ASSERT_EQ(names.size(), 299u) << "f200.dat went; NEW.DAT came after the search began";
+    for (std::size_t i = 1; i < names.size(); ++i) EXPECT_LT(names[i - 1], names[i]);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "F200.DAT"), 0);
 }
 
 TEST(FileServices, FindListsOnlyEightDotThreeNamesInUpperCaseAndDirectoriesOnlyWhenAsked) {

@@ -37,7 +37,9 @@
 #define HOST_PC_FILES_H
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,17 +97,18 @@ private:
     // smallest first.  An entry is looked at (stat) only when it is its turn
     // to be delivered, so a search costs one pass over the folder and one
     // look at each name the caller actually takes.
-    struct Candidate {
-        char shown[13];  // upper case, what the record gets
-        char name[13];   // as the folder holds it
-        bool operator>(const Candidate& o) const;
-    };
+    struct Entry;
+    using EntryList = std::deque<Entry>;
     struct Search {
         uint32_t serial = 0;
         std::string dir;
         uint8_t mask = 0;
         uint8_t dots = 0;  // "." (bit 0) and ".." (bit 1) still to come, first
-        std::vector<Candidate> heap;
+        // The folder's names as they were read when the search began (kept
+        // while it runs, even when the folder is read again), and the
+        // numbers of those that match, as a heap.
+        std::shared_ptr<const EntryList> entries;
+        std::vector<uint32_t> heap;
     };
     static constexpr int kSearches = 16;
     static constexpr int kHandles = 20;
@@ -125,21 +128,24 @@ private:
     // system's times are coarse, a change in the same tick of its clock as
     // the one before may go unseen for that second.  Only names that fit 8.3
     // are kept: no other name can be typed as a DOS path or listed.
+    // An entry is kept as compactly as its 8.3 name allows: the name as the
+    // folder holds it and its FCB form (the upper-case spelling is the
+    // name's letters in upper case), in a deque that grows without copying.
     struct Entry {
         char name[13];   // as the folder holds it
-        char shown[13];  // upper case
         char fcb[11];
         unsigned char type;  // the folder's DT_* for it
+        // The upper-case spelling, what a record gets.
+        void shown(char out[13]) const;
     };
     struct Names {
         std::string dir;  // empty: slot unused
         uint64_t dev = 0, ino = 0;
         int64_t mtime_ns = 0, ctime_ns = 0;
         uint64_t read_at_ms = 0;
-        std::vector<Entry> entries;
+        std::shared_ptr<const EntryList> entries;
         // Open addressing on the upper-case name: entry number + 1, 0 free.
         std::vector<uint32_t> index;
-        void add(const char* name, unsigned char type);
         const Entry* find(const char* component) const;
     };
     static constexpr uint64_t kNamesMs = 1000;
@@ -150,6 +156,11 @@ private:
     }
     bool component_in(const std::string& dir, const std::string& component, std::string& entry) const;
     int16_t deliver(FindRecord* rec);
+    // The heap's order of entry numbers: the first name on top.
+    struct Later {
+        const EntryList* entries;
+        bool operator()(uint32_t a, uint32_t b) const;
+    };
     bool is_root(const std::string& dir) const;  // the drive's root, whatever it is called
     // "wb": a descriptor of a file made new under the host path, or -1.
     int make_new(const std::string& host_path);

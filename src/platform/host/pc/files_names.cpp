@@ -56,32 +56,44 @@ bool FileServices::valid_name(const std::string& name) {
 
 namespace {
 
+// The hash of an upper-case spelling; upper_hash() of a name as it is.
 uint32_t name_hash(const char* shown) {
     uint32_t h = 2166136261u;
     for (; *shown != '\0'; ++shown) h = (h ^ static_cast<unsigned char>(*shown)) * 16777619u;
     return h;
 }
 
+uint32_t upper_hash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (; *name != '\0'; ++name) h = (h ^ static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(*name)))) * 16777619u;
+    return h;
+}
+
+// Whether a name is, in upper case, the upper-case spelling given.
+bool upper_equals(const char* name, const char* shown) {
+    for (; *name != '\0' && *shown != '\0'; ++name, ++shown)
+        if (static_cast<char>(std::toupper(static_cast<unsigned char>(*name))) != *shown) return false;
+    return *name == *shown;
+}
+
 }  // namespace
 
-void FileServices::Names::add(const char* name, unsigned char type) {
-    Entry e;
-    if (!parse_83(name, e.fcb, e.shown)) return;
-    std::memcpy(e.name, name, std::strlen(name) + 1);  // at most 12 characters: it fits 8.3
-    e.type = type;
-    entries.push_back(e);
+void FileServices::Entry::shown(char out[13]) const {
+    int k = 0;
+    for (; name[k] != '\0'; ++k) out[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[k])));
+    out[k] = '\0';
 }
 
 const FileServices::Entry* FileServices::Names::find(const char* component) const {
     char shown[13];
     std::size_t len = std::strlen(component);
-    if (len >= sizeof shown || index.empty()) return nullptr;
+    if (len >= sizeof shown || index.empty() || !entries) return nullptr;
     for (std::size_t i = 0; i <= len; ++i) shown[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(component[i])));
     const Entry* best = nullptr;
     std::size_t mask = index.size() - 1;
     for (std::size_t at = name_hash(shown) & mask; index[at] != 0; at = (at + 1) & mask) {
-        const Entry& e = entries[index[at] - 1];
-        if (std::strcmp(e.shown, shown) != 0) continue;
+        const Entry& e = (*entries)[index[at] - 1];
+        if (!upper_equals(e.name, shown)) continue;
         if (std::strcmp(e.name, component) == 0) return &e;  // the exact spelling wins
         // Otherwise the first in byte order, whatever order the folder keeps.
         if (best == nullptr || std::strcmp(best->name, e.name) > 0) best = &e;
@@ -122,7 +134,19 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
         ::close(fd);
         return nullptr;
     }
-    slot->entries.clear();
+    // The old names go first (a search still running keeps its own), so
+    // that the folder is never held twice.
+    slot->entries.reset();
+    slot->index = std::vector<uint32_t>();
+    auto fresh = std::make_shared<EntryList>();
+    auto add = [&fresh](const char* name, unsigned char type) {
+        Entry e;
+        char shown[13];
+        if (!parse_83(name, e.fcb, shown)) return;
+        std::memcpy(e.name, name, std::strlen(name) + 1);  // at most 12 characters: it fits 8.3
+        e.type = type;
+        fresh->push_back(e);
+    };
 #ifdef __EMSCRIPTEN__
     // The browser's file system has no getdents64: read through a directory
     // stream, which takes the descriptor over.
@@ -131,7 +155,7 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
         ::close(fd);
         return nullptr;
     }
-    while (const struct dirent* e = readdir(d)) slot->add(e->d_name, e->d_type);
+    while (const struct dirent* e = readdir(d)) add(e->d_name, e->d_type);
     closedir(d);
 #else
     alignas(struct dirent64) char buf[8192];
@@ -145,7 +169,7 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
         if (n == 0) break;
         for (ssize_t at = 0; at < n;) {
             const struct dirent64* e = reinterpret_cast<const struct dirent64*>(buf + at);
-            slot->add(e->d_name, e->d_type);
+            add(e->d_name, e->d_type);
             at += e->d_reclen;
         }
     }
@@ -153,17 +177,15 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
 #endif
     // At most half the index in use, so a probe meets a free slot soon.
     std::size_t size = 16;
-    while (size < 2 * slot->entries.size()) size *= 2;
+    while (size < 2 * fresh->size()) size *= 2;
     slot->index.assign(size, 0);
-    for (std::size_t i = 0; i < slot->entries.size(); ++i) {
-        std::size_t at = name_hash(slot->entries[i].shown) & (size - 1);
+    for (std::size_t i = 0; i < fresh->size(); ++i) {
+        std::size_t at = upper_hash((*fresh)[i].name) & (size - 1);
         while (slot->index[at] != 0) at = (at + 1) & (size - 1);
         slot->index[at] = static_cast<uint32_t>(i + 1);
     }
-    if (slot->entries.capacity() > 2 * slot->entries.size() + 64) {
-        slot->entries.shrink_to_fit();
-        slot->index.shrink_to_fit();
-    }
+    fresh->shrink_to_fit();
+    slot->entries = std::move(fresh);
     slot->dir = dir;
     slot->read_at_ms = now_ms;
     slot->dev = st.st_dev;

@@ -69,16 +69,29 @@ void stamp(FindRecord& r, const struct stat& st) {
     r.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
 }
 
-}  // namespace
-
-bool FileServices::Candidate::operator>(const Candidate& o) const {
-    int by_shown = std::strcmp(shown, o.shown);
-    return by_shown != 0 ? by_shown > 0 : std::strcmp(name, o.name) > 0;
+// Names in the order a search gives them: by their upper-case spelling,
+// then as the folder holds them.
+int compare_names(const char* a, const char* b) {
+    for (const char *x = a, *y = b;; ++x, ++y) {
+        unsigned char u = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(*x)));
+        unsigned char v = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(*y)));
+        if (u != v) return u < v ? -1 : 1;
+        if (u == '\0') break;
+    }
+    return std::strcmp(a, b);
 }
+
+}  // namespace
 
 bool FileServices::is_root(const std::string& dir) const {
     struct stat a, b;
     return stat(dir.c_str(), &a) == 0 && stat(root.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The heap's order: the entry that comes later is the lesser, so that the
+// heap gives the first name first.
+bool FileServices::Later::operator()(uint32_t a, uint32_t b) const {
+    return compare_names((*entries)[a].name, (*entries)[b].name) > 0;
 }
 
 int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t mask) {
@@ -99,23 +112,22 @@ int16_t FileServices::find_first(const char* pattern, FindRecord* rec, uint8_t m
     s.dir = dir;
     s.mask = mask;
     s.heap.clear();
+    s.entries = l->entries;
     // Entries are weeded out by what the name and the folder's type for it
-    // tell before anything is looked at; only a heap is built, nothing is
-    // sorted.
+    // tell before anything is looked at; only a heap of their numbers is
+    // built, nothing is sorted or copied.
     const std::string want = fcb_form(wild);
     bool dirs = (mask & FA_DIRECTORY) != 0;
-    for (const Entry& e : l->entries) {
+    const EntryList& entries = *s.entries;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const Entry& e = entries[k];
         if (e.type != DT_UNKNOWN && e.type != DT_REG && e.type != DT_LNK && e.type != DT_DIR) continue;
         if (e.type == DT_DIR && !dirs) continue;
         bool match = true;
         for (int i = 0; i < 11 && match; ++i) match = want[i] == '?' || want[i] == e.fcb[i];
-        if (!match) continue;
-        Candidate c;
-        std::memcpy(c.shown, e.shown, sizeof c.shown);
-        std::memcpy(c.name, e.name, sizeof c.name);
-        s.heap.push_back(c);
+        if (match) s.heap.push_back(static_cast<uint32_t>(k));
     }
-    std::make_heap(s.heap.begin(), s.heap.end(), std::greater<Candidate>());
+    std::make_heap(s.heap.begin(), s.heap.end(), Later{&entries});
     // A subdirectory holds "." and ".." at its head, as on DOS; they are
     // directories, found only when asked for, and the root has neither.
     // As DOS matches them, "." is a name of blanks and ".." a name of one dot.
@@ -155,8 +167,9 @@ int16_t FileServices::deliver(FindRecord* rec) {
         return 0;
     }
     while (!s.heap.empty()) {
-        std::pop_heap(s.heap.begin(), s.heap.end(), std::greater<Candidate>());
-        Candidate c = s.heap.back();
+        const EntryList& entries = *s.entries;
+        std::pop_heap(s.heap.begin(), s.heap.end(), Later{&entries});
+        const Entry& c = entries[s.heap.back()];
         s.heap.pop_back();
         std::string full = join(s.dir, c.name);
         struct stat st;
@@ -168,12 +181,13 @@ int16_t FileServices::deliver(FindRecord* rec) {
         // Hidden, system and directory entries are found only when asked for.
         if ((r.attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIRECTORY)) & ~s.mask) continue;
         stamp(r, st);
-        std::memcpy(r.name, c.shown, sizeof r.name);
+        c.shown(r.name);
         std::memcpy(r.reserved, rec->reserved, sizeof r.reserved);
         *rec = r;
         return 0;
     }
-    s.heap = std::vector<Candidate>();
+    s.heap = std::vector<uint32_t>();
+    s.entries.reset();
     return -1;
 }
 

@@ -231,9 +231,36 @@ MACHINE_SEEDS = {
     + [8, 1, 2, 0, 0, 3, 5, 0, 7, 3, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 8, 0],
 }
 
+def whole_state(x, y, bx, by, held):
+    """jsdev_fifo_fuzz's records of every axis and button."""
+    return le16(x) + le16(y) + le16(bx) + le16(by) + [held]
+
+
+def js_records(*recs):
+    """Records for jsdev_fifo_fuzz's well-formed sessions (before it masks
+    them): value, kind (1 button), number."""
+    out = [1 | 2 * 0, len(recs)]
+    for value, button, number in recs:
+        out += [0, 0, 0, 0] + le16(value) + [1 if button else 0, number]
+    return out
+
+
+FIFO_SEEDS = {
+    # Writers one after another: records in pieces, one cut short at the
+    # close, bytes that are no records, then a writer with the whole state.
+    "writers": [0] + [1] + js_records((32767, False, 0), (1, True, 1), (-20000, False, 3)) + [3, 5, 1]
+    + [1] + [3] + js_records((5000, False, 1)) + [2] + [0] + [0, 30] + list(range(30)) + [7]
+    + whole_state(1000, -1000, 32767, -32768, 0x0A) + [1, 0] + [8] * 4,
+    # A plain file: bytes, then emptied and written again shorter.
+    "file": [2] + [0, 120] + [0xAA] * 120 + [9] + whole_state(0, 0, 100, 100, 3) + [1]
+    + [0, 0, 0, 0, 1, 0, 1, 0] + [0, 50] + list(range(50)) + [64] + whole_state(7, 7, 7, 7, 0) + [0],
+    "missing": [4], "directory": [5], "socket": [6], "device": [7],
+}
+
 SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,
          "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS, "screen_fuzz": SCREEN_SEEDS,
-         "joystick_fuzz": JOYSTICK_SEEDS, "machine_fuzz": MACHINE_SEEDS}
+         "joystick_fuzz": JOYSTICK_SEEDS, "machine_fuzz": MACHINE_SEEDS,
+         "jsdev_fifo_fuzz": FIFO_SEEDS}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(sys.argv[1], target)

@@ -3,7 +3,7 @@
 const { test, expect, screenRows, waitForScreen, cellColours } = require('./fixtures');
 const {
   YELLOW, BLUE, LIGHT_CYAN, CYAN, WHITE, GREY, BLACK, pair, inMenu, inTest, dataNotice, count, open, highlighted,
-  startTest,
+  startTest, cellPoint,
 } = require('./screens');
 
 test('the shell\'s menu, with the setup first while there is no options file', async ({ page, site }) => {
@@ -186,3 +186,25 @@ test('the shell and the test replace each other again and again', async ({ page,
     await waitForScreen(page, inMenu);
   }
 });
+
+// The click that starts the test is over before the test starts: its data
+// notice waits for an answer of its own, a key or another click.
+for (const answer of ['key', 'click']) {
+  test(`a click on "Joystick test" shows the data notice until a ${answer} answers it`, async ({ page, site }) => {
+    await open(page, site);
+    await expect.poll(() => highlighted(page)).toBe(1);
+    await page.mouse.click(...await cellPoint(page, 30, 10));
+    await waitForScreen(page, dataNotice, 'the data notice');
+    // The notice is still there once the test has waited, and once it has
+    // been woken by the mouse moving and waits again.
+    await page.waitForFunction(() => Module.rfWake);
+    expect(dataNotice(await screenRows(page)), 'the notice once the test waits').toBe(true);
+    const waits = await page.evaluate(() => Module.rfWaits);
+    await page.mouse.move(...await cellPoint(page, 60, 8));
+    await page.waitForFunction(w => Module.rfWaits > w && Module.rfWake, waits);
+    expect(dataNotice(await screenRows(page)), 'the notice after the pointer moved').toBe(true);
+    if (answer === 'key') await page.keyboard.press('Enter');
+    else await page.mouse.click(...await cellPoint(page, 60, 8));
+    await waitForScreen(page, inTest, 'the test window');
+  });
+}

@@ -41,5 +41,8 @@ function(rf_dos_program name)
     COMMAND ${CMAKE_COMMAND} -DELF=$<TARGET_FILE:${name}> -DIMAGE=${CMAKE_BINARY_DIR}/${P_OUTPUT}
             -DNM=${CMAKE_NM} -DIMAGE_BUDGET=${P_IMAGE_BUDGET} -DMEMORY_BUDGET=${P_MEMORY_BUDGET}
             -P ${PROJECT_SOURCE_DIR}/cmake/RfDosSize.cmake
+    # Named, so that what is made from the image (the archive) knows the
+    # link is what makes it, in a build from nothing too.
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/${P_OUTPUT}
     VERBATIM)
 endfunction()

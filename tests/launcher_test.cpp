@@ -8,12 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/codes.h"
+#include "platform/host/pc/machine.h"
 #include "platform/host/terminal/launcher.h"
 #include "platform/host/terminal/screen_handoff.h"
 
@@ -44,6 +49,58 @@ TEST(Launcher, WaitGivesTheExitStatusOrMinusOneWhenNothingStarted) {
     EXPECT_EQ(host::run_and_wait(script("rf_launcher_noexec", "exit 0", false), {"x"}), -1);
     EXPECT_EQ(host::run_and_wait(script("rf_launcher_kill", "kill -TERM $$"), {"x"}), 128 + 15);
     std::remove(out.c_str());
+}
+
+// What a start reports beside its status: the error of one that could not
+// begin, the signal that ended one, how long it ran; and which of those count
+// as a program that could not get going.
+TEST(Launcher, AStartReportsWhyItFailedAndHowTheProgramEnded) {
+    struct Case {
+        const char* name;
+        std::string path;
+        int status, error, signal;
+        int16_t reason;  // as the front end turns it into run_failure's
+    };
+    const Case cases[] = {
+        {"gone since it was found", "/nonexistent/prog", -1, ENOENT, 0, RUN_NOT_PROGRAM},
+        {"not executable", script("rf_launcher_noexec2", "exit 0", false), -1, EACCES, 0, RUN_NOT_PROGRAM},
+        {"no interpreter", script("rf_launcher_nointerp", "", true), -1, ENOENT, 0, RUN_NOT_PROGRAM},
+        {"killed at once", script("rf_launcher_kill2", "kill -SEGV $$"), 128 + SIGSEGV, 0, SIGSEGV, RUN_ENDED_SIGNAL},
+        {"status 127 at once", script("rf_launcher_127", "exit 127"), 127, 0, 0, RUN_ENDED_STATUS},
+        {"status 126 at once", script("rf_launcher_126", "exit 126"), 126, 0, 0, RUN_ENDED_STATUS},
+        {"an ordinary status", script("rf_launcher_3", "exit 3"), 3, 0, 0, RUN_STARTED},
+    };
+    // A script whose interpreter is not there: its #! line names a missing one.
+    std::ofstream(cases[2].path) << "#!/nonexistent/sh\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::StartReport how;
+        EXPECT_EQ(host::run_and_wait(c.path, {"x"}, &how), c.status);
+        EXPECT_EQ(how.error, c.error);
+        EXPECT_EQ(how.signal, c.signal);
+        EXPECT_LT(how.ms, host::kAtOnceMs);
+        int16_t reason = RUN_STARTED, detail = 0;
+        if (c.status == -1) {
+            static host::Machine m;
+            host::note_start_error(m, how.error);
+            reason = m.start_reason;
+        } else {
+            host::ended_at_once(c.status, how.signal, how.ms, reason, detail);
+        }
+        EXPECT_EQ(reason, c.reason);
+        if (reason == RUN_ENDED_SIGNAL) EXPECT_EQ(detail, c.signal);
+        if (reason == RUN_ENDED_STATUS) EXPECT_EQ(detail, c.status);
+    }
+    // The same endings after the program has run a while are its own.
+    int16_t reason = RUN_STARTED, detail = 0;
+    EXPECT_FALSE(host::ended_at_once(128 + SIGINT, SIGINT, host::kAtOnceMs, reason, detail));
+    EXPECT_FALSE(host::ended_at_once(127, 0, host::kAtOnceMs + 500, reason, detail));
+    EXPECT_EQ(reason, RUN_STARTED);
+    EXPECT_EQ(host::start_reason_of(ENOMEM), RUN_NO_MEMORY);
+    EXPECT_EQ(host::start_reason_of(E2BIG), RUN_NO_MEMORY);
+    EXPECT_EQ(host::start_reason_of(ENOEXEC), RUN_NOT_PROGRAM);
+    EXPECT_EQ(host::start_reason_of(ENOENT), RUN_NOT_FOUND);
+    EXPECT_EQ(host::start_reason_of(ETXTBSY), RUN_REFUSED);
 }
 
 // A program started by another finds the screen and the cursor as its caller

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,20 +179,52 @@ TEST(JoyCheckSetup, WithoutAFileRunsTheSetupOnceAndLoadsWhatItLeaves) {
     EXPECT_EQ(bytes_of(r), made);
 }
 
-TEST(JoyCheckSetup, APortAnswersEvenWhenTheSetupLeavesNoFileOrCannotStart) {
-    for (bool setup_there : {true, false}) {
-        SCOPED_TRACE(setup_there ? "setup writes nothing" : "no setup utility");
+// A setup that could not be started is said, and why; the port still
+// answers and the record is untouched.
+TEST(JoyCheckSetup, APortAnswersEvenWhenTheSetupLeavesNoFileOrCannotStartAndWhyIsSaid) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedMachine&, int&)> make;
+        const char* said;  // on row 8, or nullptr for no message
+    };
+    const Case cases[] = {
+        {"setup writes nothing",
+         [](ScriptedMachine& sm, int& runs) {
+             sm.program("joysetup.exe", [&runs](const std::vector<std::string>&) { return ++runs, 1; });
+         },
+         nullptr},
+        {"no setup utility", [](ScriptedMachine&, int&) {}, "Unable to start joysetup.exe!"},
+        {"not enough memory", [](ScriptedMachine& sm, int&) { sm.program_fails("joysetup.exe", RUN_NO_MEMORY); },
+         "Not enough memory to start joysetup.exe."},
+        {"not a program", [](ScriptedMachine& sm, int&) { sm.program_fails("joysetup.exe", RUN_NOT_PROGRAM); },
+         "joysetup.exe is not a program."},
+        {"ended at once by a signal",
+         [](ScriptedMachine& sm, int&) { sm.program_fails("joysetup.exe", RUN_ENDED_SIGNAL, 11); },
+         "Unable to start joysetup.exe: it was ended at once by signal 11."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedMachine sm;
+        sm.poll_limit = 100000;
         sm.now(act::stick(250, 250));
         int runs = 0;
-        if (setup_there) sm.program("joysetup.exe", [&](const std::vector<std::string>&) { return ++runs, 1; });
+        c.make(sm, runs);
+        std::string message;
+        sm.at_poll(10, [&](host::Machine&) { message = sm.text(0, 8, 80); });
+        sm.at_poll(11, act::key(KEY_ENTER));
         OptionsRecord r = patterned(9);
         std::string before = bytes_of(r);
         EXPECT_EQ(joy_check_setup(&r), 1);
         EXPECT_EQ(joy_present, 1);
         EXPECT_EQ(bytes_of(r), before);
-        EXPECT_EQ(runs, setup_there ? 1 : 0);
         EXPECT_EQ(sm.calls(Record::RUN_PROGRAM).size(), 1u);
+        if (c.said) {
+            EXPECT_NE(message.find(c.said), std::string::npos) << message;
+            EXPECT_TRUE(sm.pc().keyboard.empty()) << "the message took the key";
+        } else {
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(message.find("joysetup"), std::string::npos) << message;
+        }
     }
 }
 

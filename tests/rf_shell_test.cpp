@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -232,6 +233,53 @@ TEST_F(Shell, AProgramThatCannotStartIsReportedAndTheMenuStays) {
     EXPECT_NE(messages[0].find("Unable to start joytest.exe!"), std::string::npos) << messages[0];
     EXPECT_NE(messages[1].find("Unable to start joysetup.exe!"), std::string::npos) << messages[1];
     EXPECT_EQ(bare.calls(host::Record::RUN_PROGRAM).size(), 2u);
+}
+
+// Why a start failed is said, for the test the shell is replaced with and
+// for the setup it waits for; the menu stays either way.
+TEST(ShellStarts, AStartThatFailsSaysWhy) {
+    struct Case {
+        int16_t reason, detail;
+        const char* first;   // row 8 of the message, after the file name is put in
+        const char* second;  // row 9
+    };
+    const Case cases[] = {
+        {RUN_NO_MEMORY, 0, "Not enough memory to start %s.", "(C)ontinue"},
+        {RUN_NOT_PROGRAM, 0, "%s is not a program.", "(C)ontinue"},
+        {RUN_ENDED_STATUS, 127, "Unable to start %s: it ended at once with status 127.", "(C)ontinue"},
+        {RUN_ENDED_SIGNAL, 9, "Unable to start %s: it was ended at once by signal 9.", "(C)ontinue"},
+        {RUN_REFUSED, 26, "Unable to start %s (error 26).", "(C)ontinue"},
+        {RUN_NOT_FOUND, 0, "Unable to start %s!", "It must be in the current directory.  (C)ontinue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        ScriptedMachine sm;
+        sm.poll_limit = 400000;
+        for (const char* file : {"joytest.exe", "joysetup.exe"}) sm.program_fails(file, c.reason, c.detail);
+        sm.write_file("runeforg.opt", std::string(492, '\0'));
+        std::vector<std::string> said;
+        auto grab = [&](host::Machine&) { said.push_back(sm.text(0, 8, 80) + "|" + sm.text(0, 9, 80)); };
+        sm.at_poll(20, act::key(KEY_ENTER));  // the test
+        sm.at_poll(60, grab);
+        sm.at_poll(70, act::type("c"));
+        sm.at_poll(120, act::key(KEY_DOWN));
+        sm.at_poll(130, act::key(KEY_ENTER));  // the setup
+        sm.at_poll(180, grab);
+        sm.at_poll(190, act::type("c"));
+        bool menu_back = false;
+        sm.at_poll(230, [&](host::Machine&) { menu_back = highlighted(sm) == SHELL_ITEM_SETUP; });
+        sm.at_poll(240, act::key(KEY_ESC));
+        EXPECT_EQ(sm.run_app(shell_main, {"rf.exe"}).status, 0);
+        EXPECT_TRUE(menu_back) << "the menu stays on the setup";
+        ASSERT_EQ(said.size(), 2u);
+        const char* files[2] = {"joytest.exe", "joysetup.exe"};
+        for (int i = 0; i < 2; ++i) {
+            char want[80];
+            std::snprintf(want, sizeof want, c.first, files[i]);
+            EXPECT_NE(said[i].find(std::string(want) + "  "), std::string::npos) << said[i];
+            EXPECT_NE(said[i].substr(said[i].find('|')).find(c.second), std::string::npos) << said[i];
+        }
+    }
 }
 
 TEST(ProgramNames, ADotExeNameAlsoFindsTheExecutableWithoutTheExtension) {

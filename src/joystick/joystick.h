@@ -93,7 +93,9 @@ int16_t opt_save(const OptionsRecord* rec);
 extern uint8_t joy_present;
 
 // Probes the port; with a port, loads the options and, when there are none,
-// runs "joysetup.exe", waits for it and loads once more.  1 when a game port
+// runs "joysetup.exe", waits for it and loads once more.  A setup that could
+// not be started (or ended at once) is reported in a message box, which
+// waits for a key or a click.  1 when a game port
 // answered (whether or not calibration data was found), 0 when none did.
 uint8_t joy_check_setup(OptionsRecord* rec);
 

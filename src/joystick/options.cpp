@@ -1,5 +1,6 @@
 #include "joystick/joystick.h"
 #include "platform/platform.h"
+#include "ui/msgbox.h"
 
 const char opt_file_name[] = "runeforg.opt";
 const char opt_temp_name[] = "runeforg.$$$";
@@ -39,8 +40,9 @@ uint8_t joy_check_setup(OptionsRecord* rec) {
     }
     if (opt_load(rec) != 1) {
         // The setup utility gets no arguments; whatever it did, the file it
-        // may have left is read like any other.
-        run_program(RUN_WAIT, "joysetup.exe", static_cast<const char*>(0));
+        // may have left is read like any other.  A setup that could not be
+        // started is said, and why.
+        if (run_program(RUN_WAIT, "joysetup.exe", static_cast<const char*>(0)) == -1) msg_cannot_start("joysetup.exe");
         opt_load(rec);
     }
     joy_present = 1;

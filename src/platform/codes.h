@@ -70,6 +70,17 @@ enum : uint16_t { MOUSE_INSTALLED = 0xFFFF };
 // Button bits of the status service.
 enum { MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_MIDDLE = 4 };
 
+// Why a program start failed, as run_failure gives it.
+enum {
+    RUN_STARTED = 0,       // it started (the last start did not fail)
+    RUN_NOT_FOUND = 1,     // no such program (DOS errors 2, 3; ENOENT, ENOTDIR)
+    RUN_NO_MEMORY = 2,     // not enough memory to start it (DOS 8; ENOMEM, E2BIG)
+    RUN_NOT_PROGRAM = 3,   // the file is not a program (DOS 5, 11, a file of no bytes; ENOEXEC, EACCES)
+    RUN_REFUSED = 4,       // refused for another reason; the detail is the system's error number, or 0
+    RUN_ENDED_STATUS = 5,  // it ran and ended at once with status 126 or 127; the detail is the status
+    RUN_ENDED_SIGNAL = 6   // it ran and was ended at once by a signal; the detail is the signal
+};
+
 // The game port's I/O address.
 enum : uint16_t { GAME_PORT = 0x201 };
 

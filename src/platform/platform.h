@@ -45,8 +45,15 @@ void delay_ms(uint16_t ms);
 // end with a null pointer; the first is the program's own name, as on DOS.
 // RUN_WAIT returns the child's exit status once it has finished; RUN_REPLACE
 // does not return when the program starts.  -1 when the program cannot start.
+// A program that started but ended at once because it could not get going
+// (on Linux: by a signal, or with the status 126 or 127 of a loader or an
+// interpreter that cannot run it) counts as one that could not start.
 enum { RUN_WAIT = 0, RUN_REPLACE = 1 };
 int16_t run_program(int16_t mode, const char* file, ...);
+// Why the last run_program gave -1: one of the RUN_* reasons of codes.h, with
+// the status, signal or error number it names in *detail (0 when none);
+// RUN_STARTED after a start that did not fail.
+int16_t run_failure(int16_t* detail);
 
 // ---------------------------------------------------------------------------
 // Text cursor (BIOS set cursor position, page 0): 1-based column 1-80 and

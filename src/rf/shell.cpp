@@ -60,14 +60,6 @@ static void shell_menu_open(void) {
 
 static void shell_menu_close(void) { win_close(SHELL_WIN_X, SHELL_WIN_Y, SHELL_WIN_W, SHELL_WIN_H, shell_save); }
 
-static void shell_cannot_start(const char* file) {
-    char line[64];
-    strcpy(line, "Unable to start ");
-    strcat(line, file);
-    strcat(line, "!");
-    msg_box(line, "It must be in the current directory.  (C)ontinue");
-}
-
 int shell_main(int argc, char** argv) {
     int16_t item = shell_first_item(argc, argv);
     mouse_init();
@@ -87,13 +79,13 @@ int shell_main(int argc, char** argv) {
         if (chosen == SHELL_ITEM_TEST) {
             // The test comes back by starting the shell again.
             run_program(RUN_REPLACE, shell_test_file, shell_test_file, shell_token, static_cast<const char*>(0));
-            shell_cannot_start(shell_test_file);
+            msg_cannot_start(shell_test_file);
         } else {
             // The setup and the report get no arguments and are waited for;
             // the setup as the joystick module starts it.
             const char* file = chosen == SHELL_ITEM_SETUP ? shell_setup_file : shell_report_file;
             int16_t status = run_program(RUN_WAIT, file, static_cast<const char*>(0));
-            if (status == -1) shell_cannot_start(file);
+            if (status == -1) msg_cannot_start(file);
             if (status == 0 && chosen == SHELL_ITEM_SETUP) item = SHELL_ITEM_TEST;  // saved: test it next
             mouse_init();  // the program reset the driver: its state is ours again
         }

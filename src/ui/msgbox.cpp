@@ -1,8 +1,10 @@
 #include "ui/msgbox.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "mouse/mouse.h"
+#include "platform/codes.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
@@ -63,4 +65,23 @@ uint16_t msg_box(const char* first, const char* second) {
     mouse_limit(kl, kt, kr, kb);
     mouse_wait_release();
     return answer;
+}
+
+void msg_cannot_start(const char* file) {
+    // By reason: the message, with the file's name and the reason's detail.
+    static const char* const said[] = {
+        "Unable to start %s!",                                   // RUN_STARTED: no reason given
+        "Unable to start %s!",                                   // RUN_NOT_FOUND
+        "Not enough memory to start %s.",                        // RUN_NO_MEMORY
+        "%s is not a program.",                                  // RUN_NOT_PROGRAM
+        "Unable to start %s (error %d).",                        // RUN_REFUSED
+        "Unable to start %s: it ended at once with status %d.",  // RUN_ENDED_STATUS
+        "Unable to start %s: it was ended at once by signal %d.",  // RUN_ENDED_SIGNAL
+    };
+    char line[MSG_TEXT_MAX + 1];
+    int16_t detail = 0;
+    int16_t reason = run_failure(&detail);
+    if (reason < 0 || reason > RUN_ENDED_SIGNAL || (reason == RUN_REFUSED && detail == 0)) reason = RUN_STARTED;
+    snprintf(line, sizeof line, said[reason], file, detail);
+    msg_box(line, reason <= RUN_NOT_FOUND ? "It must be in the current directory.  (C)ontinue" : "(C)ontinue");
 }

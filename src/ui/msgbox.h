@@ -15,4 +15,8 @@ enum { MSG_TEXT_MAX = 70 };
 // they were; the pointer is left hidden and no button is held on return.
 uint16_t msg_box(const char* first, const char* second);
 
+// Says in a message box why the last run_program of `file` failed, as
+// run_failure tells it, and waits for the answer ("(C)ontinue").
+void msg_cannot_start(const char* file);
+
 #endif

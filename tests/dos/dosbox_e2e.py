@@ -731,6 +731,34 @@ def case_zero_key(m, a):
     expect(started == 1 and status == 1, "the setup ended with %d, not 1 (quit without saving)" % status)
 
 
+def case_start_failures(m, a):
+    """The shell says why a program would not start, and its menu stays: with
+    too little memory left for either program (loadfix), and with a
+    JOYTEST.EXE and a JOYSETUP.EXE of no bytes."""
+    m.copy("TICKRUN.COM")
+    for folder, programs in (("MEM", ("RF.EXE", "JOYTEST.EXE", "JOYSETUP.EXE")), ("EMPTY", ("RF.EXE",))):
+        os.makedirs(os.path.join(m.dir, folder))
+        for name in programs:
+            shutil.copy(os.path.join(a.programs, name), os.path.join(m.dir, folder, name))
+        m.write(os.path.join(folder, "RUNEFORG.OPT"), options_file(DEFAULT_CALIBRATION))
+    for name in ("JOYTEST.EXE", "JOYSETUP.EXE"):
+        m.write(os.path.join("EMPTY", name), b"")
+    # The menu opens on the test: Enter starts it, c answers the message,
+    # Down and Enter start the setup, c, and Esc quits.
+    keys = "K20=1C0D S40 K45=2E63 K60=5000 K62=1C0D S80 K85=2E63 K100=011B - RF.EXE"
+    # Of the 632 KB that DOSBox leaves free, loadfix takes 560 and TICKRUN
+    # about 28: the shell runs in the rest, but neither the test (which
+    # needs a 64 KB segment to go over the shell) nor the setup beside it fit.
+    m.run("2axis", ["cd MEM", "loadfix -560 \\TICKRUN.COM NM.BIN " + keys, "cd \\EMPTY",
+                    "\\TICKRUN.COM NP.BIN " + keys], seconds=20)
+    for out, said in (("MEM\\NM.BIN", "Not enough memory to start %s."), ("EMPTY\\NP.BIN", "%s is not a program.")):
+        started, status, (test, setup) = m.tickrun(out.replace("\\", "/"))
+        # Esc after the second message ended the shell: its menu had stayed.
+        expect(started == 1 and status == 0, "%s: the shell ended with %d, not 0 (Esc)" % (out, status))
+        for screen, name in ((test, "joytest.exe"), (setup, "joysetup.exe")):
+            expect(screen.has_text(said % name), "%s: no message %r\n%s" % (out, said % name, screen.dump()))
+
+
 def case_setup_default_speed(m, a):
     """DOSBox at its own speed: a centred stick reads up-left with the
     built-in calibration; JOYSETUP.EXE, driven through the window, measures

@@ -538,11 +538,17 @@ int mouse_driver_resets_and_moves(const ContractPlace*, char* why, int size) {
 }
 
 int programs_run_and_give_their_status(const ContractPlace*, char* why, int size) {
+    int16_t detail = -1;
     int16_t status = run_program(RUN_WAIT, "RF.EXE", "RF.EXE", "A", static_cast<const char*>(0));
-    int16_t none = run_program(RUN_WAIT, "NOSUCH.EXE", "NOSUCH.EXE", static_cast<const char*>(0));
-    int16_t gone = run_program(RUN_REPLACE, "NOSUCH.EXE", "NOSUCH.EXE", static_cast<const char*>(0));
+    int16_t started = run_failure(&detail);
     if (status != 7) return fail(why, size, "RF.EXE gave %d", status);
+    if (started != RUN_STARTED || detail != 0) return fail(why, size, "after RF.EXE ran: reason %d, %d", started, detail);
+    int16_t none = run_program(RUN_WAIT, "NOSUCH.EXE", "NOSUCH.EXE", static_cast<const char*>(0));
+    int16_t missing = run_failure(&detail);
+    int16_t gone = run_program(RUN_REPLACE, "NOSUCH.EXE", "NOSUCH.EXE", static_cast<const char*>(0));
     if (none != -1 || gone != -1) return fail(why, size, "a missing program gave %d, replacing %d", none, gone);
+    if (missing != RUN_NOT_FOUND || run_failure(nullptr) != RUN_NOT_FOUND)
+        return fail(why, size, "a missing program's reason %d, replacing %d", missing, run_failure(nullptr));
     return 1;
 }
 
@@ -580,7 +586,7 @@ const ContractCase contract_cases[] = {
     {"text buffer store, load, copy and fill", text_buffer_store_load_copy_fill},
     {"no game port reads all ones", no_game_port_reads_all_ones},
     {"the mouse driver resets and moves", mouse_driver_resets_and_moves},
-    {"programs run and give their status; a missing one -1", programs_run_and_give_their_status},
+    {"programs run and give their status; a missing one -1, and why", programs_run_and_give_their_status},
 };
 
 const int contract_case_count = sizeof contract_cases / sizeof contract_cases[0];

@@ -65,6 +65,8 @@ void machine_reset() {
     m.cursor_row = 1;
     m.frontend = nullptr;
     m.start_failure.clear();
+    m.start_reason = RUN_STARTED;
+    m.start_detail = 0;
     m.program_dir.clear();
     m.program_dir_is_own = false;
 }
@@ -148,9 +150,24 @@ void ScriptedMachine::program_at(const std::string& path, Program body) {
     programs_[std::filesystem::weakly_canonical(path).string()] = std::move(body);
 }
 
+void ScriptedMachine::program_fails(const std::string& name, int16_t reason, int16_t detail) {
+    write_file(name, "");
+    failing_[std::filesystem::weakly_canonical(host_path(name)).string()] = {reason, detail};
+}
+
 int16_t ScriptedMachine::run(int16_t mode, const std::string& path, const std::vector<std::string>& args) {
-    auto it = programs_.find(std::filesystem::weakly_canonical(path).string());
-    if (it == programs_.end()) return -1;  // a file, but not a program this machine can start
+    std::string key = std::filesystem::weakly_canonical(path).string();
+    auto failing = failing_.find(key);
+    if (failing != failing_.end()) {
+        machine().start_reason = failing->second.first;
+        machine().start_detail = failing->second.second;
+        return -1;
+    }
+    auto it = programs_.find(key);
+    if (it == programs_.end()) {  // a file, but not a program this machine can start
+        machine().start_reason = RUN_NOT_PROGRAM;
+        return -1;
+    }
     int status = it->second(args);
     if (mode == RUN_REPLACE) throw Replaced{path, args};
     return static_cast<int16_t>(status);

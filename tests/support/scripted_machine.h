@@ -93,6 +93,10 @@ public:
     using Program = std::function<int(const std::vector<std::string>& args)>;
     // Creates the file and gives it a behaviour when started.
     void program(const std::string& name, Program body);
+    // Creates the file, whose start fails as the system would for `reason`
+    // (codes.h's RUN_*) with `detail`, the way a start that could not begin
+    // or a program that ended at once is told.
+    void program_fails(const std::string& name, int16_t reason, int16_t detail = 0);
     // The same for a file anywhere on the host, made executable.
     void program_at(const std::string& host_path, Program body);
 
@@ -153,6 +157,7 @@ private:
     uint64_t clock_us_ = 0;
     std::vector<Record> log_;
     std::map<std::string, Program> programs_;
+    std::map<std::string, std::pair<int16_t, int16_t>> failing_;  // host path: reason, detail
     std::string dir_;
     bool own_dir_ = true;  // made here, removed with the machine
 };

@@ -10,6 +10,12 @@
         .section .text.crt0, "ax"
         .globl  _start
 _start:
+        // A caller that starts this image reads how much memory it needs
+        // from here (the marker, then the paragraphs with the PSP).
+        jmp     .Lstart
+        .ascii  "RFm"
+        .word   __mem_paras
+.Lstart:
         cld
         // The memory block must reach the top of the stack (PSP:0002 holds
         // the first segment past the block).
@@ -53,7 +59,7 @@ _start:
         // int16_t __dos_exec(const char* file, void* parameter_block)
         // INT 21h AX=4B00h.  DOS 2 loses SS, SP and every other register
         // across EXEC: keep SS:SP in the code segment and DS/ES on the stack.
-        // Returns 0 when the child ran, -1 when it could not be started.
+        // Returns 0 when the child ran, else DOS's error code.
         .section .text, "ax"
         .globl  __dos_exec
 __dos_exec:
@@ -76,7 +82,12 @@ __dos_exec:
         sti
         movzwl  %sp, %esp
         cld
-        sbbl    %eax, %eax          // -1 on carry (not started), else 0
+        jc      .Lexec_failed
+        xorl    %eax, %eax
+        jmp     .Lexec_done
+.Lexec_failed:
+        movzwl  %ax, %eax           // DOS's error code
+.Lexec_done:
         popw    %es
         popw    %ds
         popl    %edi

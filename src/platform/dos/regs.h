@@ -71,7 +71,7 @@ inline uint16_t dos_segment() {
 
 extern "C" {
 // INT 21h AX=4B00h with DS:DX = file and ES:BX = block (crt0.S); 0 when the
-// child ran, -1 when it could not be started.
+// child ran, else DOS's error code for why it could not be started.
 int32_t __dos_exec(const char* file, void* parameter_block);
 // Loads the .COM image `file` over this program, in its memory and process,
 // with `tail` (length byte, text, 0Dh) as its command tail, and starts it

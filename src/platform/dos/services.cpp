@@ -4,6 +4,7 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include "platform/codes.h"
 #include "platform/dos/regs.h"
 #include "platform/platform.h"
 
@@ -114,17 +115,81 @@ bool build_tail(va_list args) {
     return true;
 }
 
+// Why the last start failed, for run_failure.
+int16_t run_reason = RUN_STARTED;
+int16_t run_detail = 0;
+
+int16_t run_failed(int16_t reason, int16_t detail) {
+    run_reason = reason;
+    run_detail = detail;
+    return -1;
+}
+
+// The reason for DOS's error code of a file that could not be started.
+int16_t run_failed_with(uint16_t error) {
+    switch (error) {
+    case 2:  // file not found
+    case 3:  // path not found
+        return run_failed(RUN_NOT_FOUND, 0);
+    case 8:  // not enough memory
+        return run_failed(RUN_NO_MEMORY, 0);
+    case 5:   // access denied: a directory, or (DOSBox) a file of no bytes
+    case 11:  // invalid format
+        return run_failed(RUN_NOT_PROGRAM, 0);
+    default:
+        return run_failed(RUN_REFUSED, static_cast<int16_t>(error));
+    }
+}
+
+// Looks at the file before it is started: 0 when it may be, else -1 with
+// the reason set (a file that cannot be read is left to EXEC, which says
+// why).  A file of no bytes is no program (DOS would run whatever memory
+// holds).  An image of this suite says how much memory it needs (crt0.S);
+// when less is free it would only print that it has too little and end, so
+// it is not started.
+int16_t run_check(const char* file) {
+    static uint8_t head[7];
+    int16_t handle = dos_open(file, "rb");
+    if (handle < 0) return 0;
+    uint16_t got = dos_read(handle, head, sizeof head);
+    dos_close(handle);
+    if (got == 0) return run_failed(RUN_NOT_PROGRAM, 0);
+    if (got < sizeof head || head[0] != 0xEB || head[1] != 5 || memcmp(head + 2, "RFm", 3) != 0) return 0;
+    uint16_t need = static_cast<uint16_t>(head[5] | head[6] << 8);
+    // The largest block DOS can give (AH 48h asks for more than there is and
+    // answers with it), less the copy of the environment EXEC makes first.
+    DosRegs r{};
+    r.ax = 0x4800;
+    r.bx = 0xFFFF;
+    dos_int<0x21>(r);
+    uint16_t environment = far_peekw(dos_segment(), 0x2C);
+    if (environment) need = static_cast<uint16_t>(need + far_peekw(static_cast<uint16_t>(environment - 1), 3));
+    return r.bx < need ? run_failed(RUN_NO_MEMORY, 0) : 0;
+}
+
 }  // namespace
 
+int16_t run_failure(int16_t* detail) {
+    if (detail) *detail = run_detail;
+    return run_reason;
+}
+
 int16_t run_program(int16_t mode, const char* file, ...) {
-    if (file == nullptr) return -1;
+    run_reason = RUN_STARTED;
+    run_detail = 0;
+    if (file == nullptr) return run_failed(RUN_NOT_FOUND, 0);
     va_list args;
     va_start(args, file);
     bool fits = build_tail(args);
     va_end(args);
     // A tail that does not fit cannot be passed as it stands: the program is
     // not started with a cut-off argument list.
-    if (!fits) return -1;
+    if (!fits) return run_failed(RUN_REFUSED, 0);
+    // Replacing this program, a .COM image goes over it in its own memory
+    // (below), which too little free memory beside it does not stop; EXEC
+    // does not start it then.
+    int16_t checked = run_check(file);
+    if (checked != 0 && run_reason != RUN_NO_MEMORY) return -1;
 
     // DOS cannot replace a program: EXEC keeps the caller in memory until
     // the program it started has ended, so the shell and the test starting
@@ -132,6 +197,7 @@ int16_t run_program(int16_t mode, const char* file, ...) {
     // loaded over this one instead; anything else is started with EXEC, and
     // this program ends when it does.
     if (mode == RUN_REPLACE) __dos_overlay(file, exec_tail);
+    if (checked != 0) return -1;
 
     uint16_t segment = dos_segment();
     for (int i = 0; i < 2; ++i) {
@@ -146,7 +212,8 @@ int16_t run_program(int16_t mode, const char* file, ...) {
     exec_block.fcb1_segment = segment;
     exec_block.fcb2_offset = dos_offset(exec_fcb[1]);
     exec_block.fcb2_segment = segment;
-    if (__dos_exec(file, &exec_block) != 0) return -1;
+    int32_t error = __dos_exec(file, &exec_block);
+    if (error != 0) return run_failed_with(static_cast<uint16_t>(error));
 
     DosRegs r{};
     r.ax = 0x4D00;

@@ -155,7 +155,10 @@ void BrowserFrontend::delay(uint16_t ms) {
 
 int16_t BrowserFrontend::run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) {
     const Program* p = program_at(host_path);
-    if (p == nullptr) return -1;  // a file, but not a program of the page
+    if (p == nullptr) {  // a file, but not a program of the page
+        m_.start_reason = RUN_NOT_PROGRAM;
+        return -1;
+    }
     empty_polls_ = 0;
     present(true);
     gamepad_.program_started();

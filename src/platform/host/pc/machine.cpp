@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -18,6 +19,42 @@ namespace host {
 Machine& machine() {
     static Machine m;
     return m;
+}
+
+int16_t start_reason_of(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return RUN_NOT_FOUND;
+    case ENOMEM:
+    case E2BIG:
+        return RUN_NO_MEMORY;
+    case ENOEXEC:
+    case EACCES:
+        return RUN_NOT_PROGRAM;
+    default:
+        return RUN_REFUSED;
+    }
+}
+
+void note_start_error(Machine& m, int error) {
+    m.start_reason = error == ENOENT || error == ENOTDIR ? static_cast<int16_t>(RUN_NOT_PROGRAM) : start_reason_of(error);
+    m.start_detail = m.start_reason == RUN_REFUSED ? static_cast<int16_t>(error) : 0;
+}
+
+bool ended_at_once(int status, int signal, long ms, int16_t& reason, int16_t& detail) {
+    if (ms >= kAtOnceMs) return false;
+    if (signal != 0) {
+        reason = RUN_ENDED_SIGNAL;
+        detail = static_cast<int16_t>(signal);
+        return true;
+    }
+    if (status == 126 || status == 127) {
+        reason = RUN_ENDED_STATUS;
+        detail = static_cast<int16_t>(status);
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -184,6 +221,8 @@ int16_t run_program(int16_t mode, const char* file, ...) {
     while (const char* arg = va_arg(ap, const char*)) args.push_back(arg);
     va_end(ap);
     host::Machine& m = machine();
+    m.start_reason = RUN_NOT_FOUND;
+    m.start_detail = 0;
     if (m.frontend == nullptr) return -1;
     m.frontend->on_run_program(mode, file ? file : "", args);
     std::string host_path;
@@ -193,9 +232,18 @@ int16_t run_program(int16_t mode, const char* file, ...) {
         m.start_failure = host::not_found(m.files, m.program_dir, file);
         return -1;
     }
+    m.start_reason = RUN_STARTED;
     int16_t status = m.frontend->run(mode, host_path, args);
+    if (status == -1 && m.start_reason == RUN_STARTED) m.start_reason = RUN_REFUSED;
+    if (status != -1) m.start_reason = RUN_STARTED, m.start_detail = 0;
     m.start_failure = status == -1 ? host::shown("could not start " + host::full_path(host_path)) : "";
     return status;
+}
+
+int16_t run_failure(int16_t* detail) {
+    const host::Machine& m = machine();
+    if (detail) *detail = m.start_detail;
+    return m.start_reason;
 }
 
 void cursor_to(int16_t column, int16_t row) {

@@ -62,6 +62,11 @@ struct Machine {
     // Why the last program start failed, in words; empty after one that
     // worked.
     std::string start_failure;
+    // The same as run_failure gives it: a RUN_* reason of codes.h and its
+    // detail.  A front end's run sets them when it fails; a failure it does
+    // not name is RUN_REFUSED.
+    int16_t start_reason = RUN_STARTED;
+    int16_t start_detail = 0;
     // The host folder of the running program's own executable, where the
     // programs it starts are looked for first; empty for none.
     std::string program_dir;
@@ -82,6 +87,21 @@ bool find_program(const FileServices& dos, const std::string& program_dir, const
                   std::string& host_path);
 // What a start of `file` that found nothing looked for, and where.
 std::string not_found(const FileServices& dos, const std::string& program_dir, const std::string& file);
+// The reason for a start that failed with the system's error number `error`.
+int16_t start_reason_of(int error);
+// Notes in the machine a start of a file that was found but failed with the
+// system's error number `error`: the reason, and the error number as its
+// detail when no reason names it.  The file is there, so a file missing then
+// is its interpreter or loader: the file is not a program that can run here.
+void note_start_error(Machine& m, int error);
+// A program ended within this long of its start (by a signal, or with status
+// 126 or 127: what a loader that cannot map its libraries or a missing
+// interpreter gives) did not get going, and counts as not started.
+constexpr long kAtOnceMs = 2000;
+// Whether a waited-for program that gave `status`, was ended by `signal` (0
+// for none) and ran `ms` milliseconds ended at once so; then the reason and
+// its detail (the status or the signal) are set.
+bool ended_at_once(int status, int signal, long ms, int16_t& reason, int16_t& detail);
 // The folder of this process's executable, or "" when it cannot be told.
 std::string own_program_dir();
 // A host path in full, for messages: a relative one (from the current

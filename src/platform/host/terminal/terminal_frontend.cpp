@@ -347,13 +347,15 @@ int16_t TerminalFrontend::run(int16_t mode, const std::string& host_path, const 
     ScreenHandoff screen(m_);  // the program started finds the screen as it is
     if (mode == RUN_REPLACE) {
         give_back();
-        exec_program(host_path, args);
+        int error = exec_program(host_path, args);
         take_again();
+        note_start_error(m_, error);
         return -1;
     }
     give_back();
     Terminal::child_running(true);
-    int status = run_and_wait(host_path, args);
+    StartReport how;
+    int status = run_and_wait(host_path, args, &how);
     Terminal::child_running(false);
     take_again();  // which also drops keys typed for the other program
     // The mouse was the other program's meanwhile: what was queued here
@@ -363,6 +365,8 @@ int16_t TerminalFrontend::run(int16_t mode, const std::string& host_path, const 
     mouse_.clear();
     unseen_click_ = false;
     m_.mouse.set_buttons(0);
+    if (status == -1) note_start_error(m_, how.error);
+    if (ended_at_once(status, how.signal, how.ms, m_.start_reason, m_.start_detail)) return -1;
     return static_cast<int16_t>(status);
 }
 

@@ -268,6 +268,7 @@ static int setup_run(void) {
 int setup_main(int argc, char** argv) {
     (void)argc;
     (void)argv;
+    vid_text_mode();  // before the mouse driver is reset for the mode
     mouse_init();
     int16_t x, y, buttons;
     joy_read(&x, &y, &buttons);

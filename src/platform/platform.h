@@ -139,6 +139,12 @@ void vid_copy(uint16_t destination, uint16_t source, uint16_t count);
 // Stores `cell` (character low byte, attribute high byte) in `count`
 // consecutive cells from `offset` on.
 void vid_fill(uint16_t offset, uint16_t cell, uint16_t count);
+// Makes the display show page 0 of the buffer as 80x25 colour text: on a PC
+// the BIOS is asked for the video mode, and one that is anything else
+// (graphics, 40 columns, monochrome text, 43 or 50 rows, another page) is
+// replaced by mode 3, which also clears the screen; nothing is put back
+// afterwards.  The emulated PC always shows 80x25 colour text.
+void vid_text_mode(void);
 
 // ---------------------------------------------------------------------------
 // I/O ports and the interrupt flag.

@@ -62,6 +62,9 @@ static void shell_menu_close(void) { win_close(SHELL_WIN_X, SHELL_WIN_Y, SHELL_W
 
 int shell_main(int argc, char** argv) {
     int16_t item = shell_first_item(argc, argv);
+    // Whatever ran before may have left a graphics or another text mode;
+    // the mouse driver is reset for the mode after it.
+    vid_text_mode();
     mouse_init();
     shell_backdrop();
     cursor_to(80, 25);

@@ -759,6 +759,38 @@ def case_start_failures(m, a):
             expect(screen.has_text(said % name), "%s: no message %r\n%s" % (out, said % name, screen.dump()))
 
 
+def case_text_mode(m, a):
+    """RF.EXE and JOYSETUP.EXE started after a program that left the display
+    in graphics (13h), in 40 columns (1) or in monochrome text (7): each
+    sets 80x25 colour text and draws there, and leaves it so; JOYTEST.EXE
+    keeps the mode it finds."""
+    m.copy(("RF.EXE", "SHELL.COM"), "JOYSETUP.EXE", "JOYTEST.EXE", "TICKRUN.COM", "VIDMODE.COM", STAND_IN)
+    m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
+    runs = [("13", "SHELL.COM", "K20=011B"), ("1", "SHELL.COM", "K20=011B"), ("7", "JOYSETUP.EXE", "K20=011B"),
+            ("13", "JOYSETUP.EXE", "K20=011B")]
+    commands = []
+    for i, (mode, program, keys) in enumerate(runs):
+        commands += ["VIDMODE %s" % mode, "TICKRUN T%d.BIN S15 %s - %s" % (i, keys, program), "VIDMODE - M%d.BIN" % i]
+    # The test leaves the mode alone: 40 columns before it, 40 after.
+    commands += ["VIDMODE 1", "TICKRUN TT.BIN K15=011B - JOYTEST.EXE " + a.token, "VIDMODE - MT.BIN", "VIDMODE 3"]
+    m.run("2axis", commands, seconds=25)
+    for i, (mode, program, keys) in enumerate(runs):
+        started, status, (screen,) = m.tickrun("T%d.BIN" % i)
+        expect(started == 1, "%s did not start after mode %s" % (program, mode))
+        if program == "SHELL.COM":
+            screen.expect_text(28, 8, " Utilities")
+            expect(status == 0, "RF.EXE ended with %d" % status)
+        else:
+            screen.expect_text(10, 8, " Step 1 of 3: centre the stick,")
+            expect(status == 1, "JOYSETUP.EXE ended with %d" % status)
+        got = m.read("M%d.BIN" % i)
+        expect(got == bytes([3, 80, 0, 24]), "after %s from mode %s: mode %02X, %d columns, page %d, %d rows"
+               % (program, mode, got[0], got[1], got[2], got[3] + 1))
+    got = m.read("MT.BIN")
+    expect(got[0] & 0x7F == 1, "JOYTEST.EXE changed mode 1 to %02X" % got[0])
+    expect_shell_restarted(m, a.token, m.tickrun("TT.BIN")[1])
+
+
 def case_setup_default_speed(m, a):
     """DOSBox at its own speed: a centred stick reads up-left with the
     built-in calibration; JOYSETUP.EXE, driven through the window, measures

@@ -294,6 +294,9 @@ void vid_fill(uint16_t offset, uint16_t cell, uint16_t count) {
     machine().video.fill(offset, cell, count);
 }
 
+// The emulated PC has no other mode.
+void vid_text_mode(void) {}
+
 uint8_t port_in(uint16_t port) {
     if (port != GAME_PORT) return 0xFF;
     host::Machine& m = machine();

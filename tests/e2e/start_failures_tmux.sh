@@ -21,7 +21,9 @@ wait_text "Utilities"
 
 # Each stand-in for the setup, and what the shell must say of it.
 cases=(
-    "ulimit -v 3000; exec '$WORK/joysetup.real'|Unable to start joysetup.exe: it ended at once with status 127."
+    # (status 127 from the loader; a sanitizer build's own start-up dies by
+    # a signal there instead)
+    "ulimit -v 3000; exec '$WORK/joysetup.real'|Unable to start joysetup.exe: it"
     "kill -SEGV \$\$|Unable to start joysetup.exe: it was ended at once by signal 11."
 )
 for c in "${cases[@]}"; do
@@ -29,6 +31,7 @@ for c in "${cases[@]}"; do
     chmod 755 "$WORK/joysetup"
     T send-keys -t rf Enter  # the menu is on the setup while there is no options file
     wait_text "${c#*|}"
+    wait_text "at once"
     T send-keys -t rf c
     wait_gone "Unable to start"
     wait_text "Utilities"

@@ -158,13 +158,11 @@ int16_t run_check(const char* file) {
     uint16_t need = static_cast<uint16_t>(head[5] | head[6] << 8);
     // The largest block DOS can give (AH 48h asks for more than there is and
     // answers with it), less the copy of the environment EXEC makes first.
-    DosRegs r{};
-    r.ax = 0x4800;
-    r.bx = 0xFFFF;
-    dos_int<0x21>(r);
+    uint16_t ax = 0x4800, largest = 0xFFFF;
+    __asm__ volatile("int $0x21" : "+a"(ax), "+b"(largest) : : "cc");
     uint16_t environment = far_peekw(dos_segment(), 0x2C);
     if (environment) need = static_cast<uint16_t>(need + far_peekw(static_cast<uint16_t>(environment - 1), 3));
-    return r.bx < need ? run_failed(RUN_NO_MEMORY, 0) : 0;
+    return largest < need ? run_failed(RUN_NO_MEMORY, 0) : 0;
 }
 
 }  // namespace
@@ -456,19 +454,6 @@ void vid_fill(uint16_t offset, uint16_t cell, uint16_t count) {
                      : "+D"(di), "+c"(cx)
                      : "a"(cell), "r"(VIDEO_SEGMENT)
                      : "memory");
-}
-
-void vid_text_mode(void) {
-    uint16_t ax = 0x0F00, bx;  // AL the mode, AH the columns, BH the page shown
-    __asm__ volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "=b"(bx) : : "cc");
-    // The rows less one, kept by the EGA and later BIOSes (0 before them).
-    uint8_t rows = far_peek(0x40, 0x84);
-    if ((ax & 0xFF7F) == 0x5003 && bx >> 8 == 0 && (rows == 24 || rows == 0)) return;
-    ax = 0x0003;
-    __asm__ volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
-                     : "+a"(ax)
-                     :
-                     : "bx", "cx", "dx", "si", "di", "cc", "memory");
 }
 
 // ---------------------------------------------------------------------------

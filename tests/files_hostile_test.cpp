@@ -548,3 +548,34 @@ TEST(HostileSaves, AFileWithoutItsOwnerWriteBitIsNeitherReplacedNorDeleted) {
         EXPECT_EQ(b.sm.screen(), b.before) << c.what;
     }
 }
+
+// A rename that has to copy the bytes onto another file system (through a
+// link there) leaves the renamed file's other names as they were, permission
+// bits included: only the bytes went, and the name it had is gone.
+TEST(HostileSaves, ARenameOntoAnotherFileSystemLeavesTheFilesOtherNamesAsTheyWere) {
+    struct stat here, shm;
+    if (stat("/dev/shm", &shm) != 0) GTEST_SKIP() << "no /dev/shm";
+    Bench b;
+    if (stat(b.sm.dir().c_str(), &here) != 0 || here.st_dev == shm.st_dev) GTEST_SKIP() << "one file system";
+    char s[] = "/dev/shm/rf_hostile_XXXXXX";
+    ASSERT_NE(mkdtemp(s), nullptr);
+    std::string far = std::string(s) + "/target.bin";
+    b.sm.write_file("KEEP.BIN", "kept");
+    chmod(b.sm.host_path("KEEP.BIN").c_str(), 0644);
+    ASSERT_EQ(link(b.sm.host_path("KEEP.BIN").c_str(), b.sm.host_path("SRC.DAT").c_str()), 0);
+    {
+        FILE* f = fopen(far.c_str(), "wb");
+        fputs("old", f);
+        fclose(f);
+    }
+    chmod(far.c_str(), 0600);
+    fs::create_symlink(far, b.sm.host_path("DST.DAT"));
+
+    EXPECT_EQ(dos_rename("SRC.DAT", "DST.DAT"), 0);
+    EXPECT_FALSE(b.sm.exists("SRC.DAT"));
+    EXPECT_EQ(contents(b.sm, "KEEP.BIN"), "kept");
+    EXPECT_EQ(mode_of(b.sm.host_path("KEEP.BIN")) & 07777, 0644u) << "the file's other name keeps its bits";
+    EXPECT_EQ(mode_of(far) & 07777, 0600u);
+    EXPECT_TRUE(fs::is_symlink(b.sm.host_path("DST.DAT")));
+    fs::remove_all(s);
+}

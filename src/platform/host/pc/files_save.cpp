@@ -192,6 +192,7 @@ int16_t FileServices::rename(const char* from, const char* to) {
     if (faults.fail_rename) return -1;
     struct stat st;
     if (lstat(a.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    mode_t from_mode = st.st_mode & 07777;
 
     // What is replaced: a regular file keeps its permission bits; a link has
     // the file it points to replaced and stays a link.  Anything else stays.
@@ -220,6 +221,9 @@ int16_t FileServices::rename(const char* from, const char* to) {
         }
         error = errno;
     }
+    // Not moved: the file keeps its own bits, under any other name it has
+    // too; onto another file system only its bytes go.
+    chmod(a.c_str(), from_mode);
     if (error != EXDEV) return -1;
     {
         // The link leads onto another file system: the bytes go beside the

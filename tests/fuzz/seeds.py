@@ -257,10 +257,31 @@ FIFO_SEEDS = {
     "missing": [4], "directory": [5], "socket": [6], "device": [7],
 }
 
+# files_fuzz's names: 0 A.DAT, 1 B.DAT, 2 RO.DAT, 3 LINK.DAT, 4 CHAIN.DAT,
+# 5 FAR.DAT, 6 FARRO.DAT, 7 DANGLE.DAT, 8 DIR.DAT, 9 FIFO.DAT, 10 HARD.DAT,
+# 11 T.DAT, 12 T1.$$$, 13 T2.$$$, 14 T3.$$$.
+def save(name, temp, length=10, fault=0):
+    return [0, name, temp, length, fault]
+
+
+FILES_SEEDS = {
+    # A save of every name through each temporary name, leftovers there.
+    "saves": [0x0F] + sum((save(k, 12) for k in range(15)), []) + sum((save(k, 13 + k % 2) for k in range(15)), []),
+    # The disk failing at each step of a save, and saves through names that
+    # are no temporary names.
+    "faults": [0x01] + sum((save(0, 12, 20, f) for f in range(5)), []) + save(5, 0) + save(1, 2) + save(3, 10),
+    # Reads and deletes of every name.
+    "reads_deletes": [0x0E] + sum(([2, k, 0] for k in range(15)), []) + sum(([3, k, 0] for k in range(15)), []),
+    # Renames, among them a file with another name onto another file system.
+    "renames": [0x0B] + [4, 10, 5] + sum(([4, k, (k * 7 + 3) % 15] for k in range(15)), []),
+    # Saves cut short by an ending signal.
+    "signal": [0x01] + [5, 0, 12, 5, 0, 0, 5, 0, 1, 5, 0, 2] + save(0, 12),
+}
+
 SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,
          "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS, "screen_fuzz": SCREEN_SEEDS,
          "joystick_fuzz": JOYSTICK_SEEDS, "machine_fuzz": MACHINE_SEEDS,
-         "jsdev_fifo_fuzz": FIFO_SEEDS}
+         "jsdev_fifo_fuzz": FIFO_SEEDS, "files_fuzz": FILES_SEEDS}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(sys.argv[1], target)

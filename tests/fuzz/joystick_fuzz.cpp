@@ -25,7 +25,9 @@
 // - joy_check_setup answers whether a port answered; with one, it loads the
 //   options, and only when they cannot be read starts joysetup.exe once,
 //   waits for it and loads what it left (a program that fails, is missing
-//   or cannot start changes nothing); no file stays open.
+//   or cannot start changes nothing, and one that cannot start is said in a
+//   message box that a key answers, the screen given back); no file stays
+//   open.
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -299,9 +301,16 @@ void setup_check(JoyMachine& sm, Port& port, ByteReader& in) {
     if (answered && readable) memcpy(want.data(), file.data(), file.size());
     if (ran && setup != FAILS && options != DIRECTORY) memcpy(want.data(), saved.data(), saved.size());
 
+    // A setup that cannot start is said in a message box; a key answers it.
+    bool said = started && !ran;
+    if (said) sm.now(host::act::type("c"));
+    std::vector<uint8_t> screen = sm.screen();
     sm.clear_log();
     joy_present = static_cast<uint8_t>(!answered);
     uint8_t result = joy_check_setup(rec.get());
+    CHECK(sm.calls(Record::KBD_READ).size() == (said ? 1u : 0u));
+    CHECK(sm.pc().keyboard.empty());
+    CHECK(sm.screen() == screen);
     CHECK(result == (answered ? 1 : 0));
     CHECK(joy_present == result);
     CHECK(runs == (ran ? 1 : 0));

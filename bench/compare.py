@@ -1,59 +1,103 @@
 #!/usr/bin/env python3
-"""rfdialog beside dialog and whiptail, on pseudo-terminals of 80x25.
+"""rfdialog and the suite's shell beside dialog and whiptail, on pseudo-terminals
+of 80x25.
 
-For each program, the same message box and the same menu:
+For each program, the same screens:
 
-  time to drawn   exec to the last byte of the first drawing (median of runs)
-  bytes to draw   what the program wrote up to then
-  bytes per key   what moving the bar in a five-item menu costs (4 Down, 4 Up)
-  wake-ups/s      voluntary + nonvoluntary context switches a second while
-                  the message box waits for a key
-  peak RSS        VmHWM while the message box waits
+  message box      a two-line message
+  menu of 10       ten items
+  shell's menu     rf's utilities menu beside a three-item --menu
+  file selector    on folders of 1,000 and of 100,000 files (dialog --fselect;
+                   whiptail has none)
 
-and rfdialog's figures as ratios of dialog's and of whiptail's.  Run by
-bench/compare.sh, which installs dialog and whiptail when they are missing.
+and for each screen:
+
+  complete (ms)    exec to the screen's last change: the last byte written
+                   before a quarter of a second without any, so a highlight
+                   drawn after the rest is counted (median of RUNS runs)
+  bytes            what the program wrote up to then (median)
+
+and, from the message box and the five-item menu:
+
+  bytes per key    what moving the bar in a five-item menu costs (4 Down, 4 Up)
+  wake-ups/s       voluntary + nonvoluntary context switches a second while
+                   the message box waits for a key
+  peak RSS         VmHWM while the message box waits, and once the file
+                   selector on 100,000 files is complete
+
+and rfdialog's (or rf's) figures as ratios of dialog's and of whiptail's.  Run
+by bench/compare.sh, which installs dialog and whiptail when they are missing.
 
     bench/compare.py RFDIALOG [RUNS] [IDLE_SECONDS]
 
-Figures, not tests: nothing here passes or fails.
+RF is the rf beside RFDIALOG.  Figures, not tests: nothing here passes or
+fails.
 """
 import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import statistics
 import struct
 import sys
+import tempfile
 import termios
 import time
 
 RFDIALOG = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/default/rfdialog"
-RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+RF = os.path.join(os.path.dirname(RFDIALOG), "rf")
+RUNS = max(10, int(sys.argv[2])) if len(sys.argv) > 2 else 10
 IDLE = float(sys.argv[3]) if len(sys.argv) > 3 else 3.0
 QUIET = 0.25  # no output for this long: the drawing is done
 
 TEXT = "Sorry, the file does not exist!"
 CHOICES = "(R)eenter name (E)xit"
 ITEMS = ["One", "Two", "Three", "Four", "Five"]
+TEN = ["Item%d" % i for i in range(1, 11)]
+SHELL = ["Joystick test", "Joystick setup", "Quit"]
 # The cursor keys as xterm sends them in application mode, which all three ask
 # for (and rfdialog reads either way).
 DOWN, UP = b"\x1bOB", b"\x1bOA"
 
-PROGRAMS = {
-    "rfdialog": {
-        "msgbox": [RFDIALOG, "msgbox", TEXT, CHOICES],
-        "menu": [RFDIALOG, "menu", 10, 5, 12, 1] + ITEMS,
-    },
-    "dialog": {
-        "msgbox": ["dialog", "--msgbox", TEXT + "\n" + CHOICES, 7, 40],
-        "menu": ["dialog", "--menu", "Choose", 12, 30, 5] + [x for i, t in enumerate(ITEMS) for x in (str(i + 1), t)],
-    },
-    "whiptail": {
-        "msgbox": ["whiptail", "--msgbox", TEXT + "\n" + CHOICES, 8, 40],
-        "menu": ["whiptail", "--menu", "Choose", 14, 30, 5] + [x for i, t in enumerate(ITEMS) for x in (str(i + 1), t)],
-    },
+
+def tagged(items):
+    return [x for i, t in enumerate(items) for x in (str(i + 1), t)]
+
+
+# Each screen: program -> argv (run in the folder of the screen), or absent.
+SCREENS = [
+    ("message box", None, {
+        "rfdialog": [RFDIALOG, "msgbox", TEXT, CHOICES],
+        "dialog": ["dialog", "--msgbox", TEXT + "\n" + CHOICES, 7, 40],
+        "whiptail": ["whiptail", "--msgbox", TEXT + "\n" + CHOICES, 8, 40],
+    }),
+    ("menu of 10", None, {
+        "rfdialog": [RFDIALOG, "menu", 10, 5, 12, 1] + TEN,
+        "dialog": ["dialog", "--menu", "Choose", 17, 30, 10] + tagged(TEN),
+        "whiptail": ["whiptail", "--menu", "Choose", 18, 30, 10] + tagged(TEN),
+    }),
+    ("shell's menu", None, {
+        "rfdialog": [RF],
+        "dialog": ["dialog", "--menu", "Utilities", 10, 30, 3] + tagged(SHELL),
+        "whiptail": ["whiptail", "--menu", "Utilities", 11, 30, 3] + tagged(SHELL),
+    }),
+    ("file selector 1000", 1000, {
+        "rfdialog": [RFDIALOG, "select", 5, 7, "Load: ", ".DAT"],
+        "dialog": ["dialog", "--fselect", "./", 14, 48],
+    }),
+    ("file selector 100000", 100000, {
+        "rfdialog": [RFDIALOG, "select", 5, 7, "Load: ", ".DAT"],
+        "dialog": ["dialog", "--fselect", "./", 14, 48],
+    }),
+]
+MENU5 = {
+    "rfdialog": [RFDIALOG, "menu", 10, 5, 12, 1] + ITEMS,
+    "dialog": ["dialog", "--menu", "Choose", 12, 30, 5] + tagged(ITEMS),
+    "whiptail": ["whiptail", "--menu", "Choose", 14, 30, 5] + tagged(ITEMS),
 }
+PROGRAMS = ["rfdialog", "dialog", "whiptail"]
 
 ENV = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 
@@ -61,11 +105,13 @@ ENV = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 class Run:
     """A program on a pseudo-terminal, everything it writes timestamped."""
 
-    def __init__(self, argv, env=None):
+    def __init__(self, argv, env=None, cwd=None):
         self.t0 = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
+                if cwd:
+                    os.chdir(cwd)
                 os.environ.pop("COLORTERM", None)
                 os.environ.update(ENV)
                 os.environ.update(env or {})
@@ -93,7 +139,7 @@ class Run:
                     return False
                 self.chunks.append((time.monotonic() - self.t0, data))
 
-    def settle(self, limit=10.0):
+    def settle(self, limit=60.0):
         """Waits for output followed by QUIET seconds of none."""
         start = time.monotonic()
         while time.monotonic() - start < limit:
@@ -136,23 +182,38 @@ class Run:
         os.close(self.fd)
 
 
-def measure(name, argvs):
-    times, sizes = [], []
-    wake, rss = None, None
-    for i in range(RUNS):
-        run = Run(argvs["msgbox"])
+def fill(folder, count):
+    for k in range(count):
+        # Names in no particular order, so that nothing comes sorted.
+        n = (k * 7919) % count
+        open(os.path.join(folder, "F%06d.DAT" % n), "w").close()
+
+
+def complete(argv, cwd, runs):
+    """Median time to the screen's last change and bytes, and the largest
+    peak memory, over `runs` fresh runs."""
+    times, sizes, peaks = [], [], []
+    for _ in range(runs):
+        run = Run(argv, cwd=cwd)
         run.settle()
         times.append(run.chunks[-1][0])
         sizes.append(run.written())
-        if i == 0:
-            s0, t0 = run.switches(), time.monotonic()
-            run.pump(IDLE)
-            s1, t1 = run.switches(), time.monotonic()
-            wake = (s1 - s0) / (t1 - t0)
-            rss = int(run.status()["VmHWM"].split()[0])
+        peaks.append(int(run.status()["VmHWM"].split()[0]))
         run.end()
+    return statistics.median(times) * 1000, statistics.median(sizes), max(peaks)
 
-    run = Run(argvs["menu"])
+
+def idle_and_keys(name):
+    run = Run(SCREENS[0][2][name])
+    run.settle()
+    s0, t0 = run.switches(), time.monotonic()
+    run.pump(IDLE)
+    s1, t1 = run.switches(), time.monotonic()
+    wake = (s1 - s0) / (t1 - t0)
+    rss = int(run.status()["VmHWM"].split()[0])
+    run.end()
+
+    run = Run(MENU5[name])
     run.settle()
     per_key = []
     for key in [DOWN] * 4 + [UP] * 4:
@@ -161,33 +222,55 @@ def measure(name, argvs):
         run.settle()
         per_key.append(run.written() - mark)
     run.end()
-    return {
-        "time to drawn (ms)": statistics.median(times) * 1000,
-        "bytes to draw": statistics.median(sizes),
-        "bytes per key": statistics.mean(per_key),
-        "wake-ups/s idle": wake,
-        "peak RSS (KiB)": rss,
-    }
+    return wake, rss, statistics.mean(per_key)
+
+
+def row(label, values, fmt="%12.1f"):
+    out = "%-34s" % label
+    for n in PROGRAMS:
+        v = values.get(n)
+        out += fmt % v if v is not None else "%12s" % "-"
+    rf = values.get("rfdialog")
+    for peer in ("dialog", "whiptail"):
+        p = values.get(peer)
+        if rf is None or p is None:
+            out += "%11s" % "-"
+        else:
+            out += "%11s" % ("%.2f" % (rf / p) if p else ("-" if rf == 0 else "inf"))
+    print(out)
 
 
 def main():
-    results = {}
-    for name, argvs in PROGRAMS.items():
-        results[name] = measure(name, argvs)
-    names = list(results)
-    keys = list(results[names[0]])
-    print("%-20s" % "" + "".join("%12s" % n for n in names) + "  rf/dialog  rf/whiptail")
-    for k in keys:
-        row = "%-20s" % k
-        for n in names:
-            row += "%12.1f" % results[n][k]
-        rf = results["rfdialog"][k]
-        for peer in ("dialog", "whiptail"):
-            p = results[peer][k]
-            row += "%11s" % ("%.2f" % (rf / p) if p else ("-" if rf == 0 else "inf"))
-        print(row)
-    print("(message box: %r / %r; %d runs for time and bytes, %.0f s idle; TERM=%s)"
-          % (TEXT, CHOICES, RUNS, IDLE, ENV["TERM"]))
+    work = tempfile.mkdtemp(prefix="rf_compare_")
+    try:
+        print("%-34s" % "" + "".join("%12s" % n for n in PROGRAMS) + "  rf/dialog  rf/whiptail")
+        peaks = {}
+        for label, files, argvs in SCREENS:
+            folder = os.path.join(work, label.replace(" ", "_").replace("'", ""))
+            os.mkdir(folder)
+            if files:
+                fill(folder, files)
+            times, sizes = {}, {}
+            for name in PROGRAMS:
+                if name in argvs:
+                    times[name], sizes[name], peak = complete(argvs[name], folder, RUNS)
+                    if files == 100000:
+                        peaks[name] = peak / 1024
+            row(label + ": complete (ms)", times)
+            row(label + ": bytes", sizes, "%12.0f")
+            if files:
+                shutil.rmtree(folder)
+        wake, rss, keys = {}, {}, {}
+        for name in PROGRAMS:
+            wake[name], rss[name], keys[name] = idle_and_keys(name)
+        row("menu of 5: bytes per key", keys)
+        row("message box: wake-ups/s idle", wake)
+        row("message box: peak RSS (KiB)", rss, "%12.0f")
+        row("file selector 100000: peak (MB)", peaks)
+        print("(%d runs a screen, median; %.0f s idle; TERM=%s; the shell's menu is rf against a"
+              " three-item --menu; %d cores)" % (RUNS, IDLE, ENV["TERM"], os.cpu_count()))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

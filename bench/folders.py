@@ -4,9 +4,9 @@
 For each folder size it fills a fresh folder with that many files, all of
 the listed type, starts `rfdialog select` there on
 a pseudo-terminal of 80x25 and times it from the start to the moment the
-first listed name is on the screen; the figure is the best of a few runs
-(the first run also warms the directory cache). It prints the time and the
-program's peak memory (VmHWM) at that moment.
+first listed name is on the screen, over RUNS runs after one that warms the
+directory cache. It prints the median and the worst time and the program's
+peak memory (VmHWM) at that moment, the largest over the runs.
 
     bench/folders.py [RFDIALOG] [SIZES...]     # default sizes 10000 100000
 
@@ -18,6 +18,7 @@ import pty
 import select
 import shutil
 import signal
+import statistics
 import struct
 import sys
 import tempfile
@@ -27,7 +28,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RFDIALOG = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build/default/rfdialog")
 SIZES = [int(a) for a in sys.argv[2:]] or [10000, 100000]
-RUNS = 5
+RUNS = 10
 
 
 FIRST = "ABCDEFGH"  # sorts first; no letter repeats, so the terminal gets it as written
@@ -56,9 +57,9 @@ def one_run(folder, first):
     start = time.monotonic()
     pid, fd = pty.fork()
     if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.chdir(folder)
         os.execv(RFDIALOG, [RFDIALOG, "select", "5", "7", "Load: ", ".DAT"])
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     seen = b""
     shown = None
     peak = 0
@@ -92,11 +93,12 @@ def one_run(folder, first):
 def main():
     if not os.access(RFDIALOG, os.X_OK):
         raise SystemExit("no rfdialog at %s (build it first)" % RFDIALOG)
-    print("file selector opening on large folders (%s)" % RFDIALOG)
+    print("file selector opening on large folders (%s; %d cores)" % (RFDIALOG, os.cpu_count()))
     for count in SIZES:
         folder = tempfile.mkdtemp(prefix="rf_folders_")
         try:
             fill(folder, count)
+            one_run(folder, FIRST)  # warms the directory cache
             times, peaks = [], []
             for _ in range(RUNS):
                 shown, peak = one_run(folder, FIRST)
@@ -104,9 +106,9 @@ def main():
                     raise SystemExit("%d files: the list never showed" % count)
                 times.append(shown)
                 peaks.append(peak)
-            print("  %7d files: first name shown after %6.1f ms (best of %d, worst %6.1f ms),"
-                  " peak memory %6.1f MB" % (count, min(times) * 1000, RUNS, max(times) * 1000,
-                                             max(peaks) / 1024))
+            print("  %7d files: first name shown after %6.1f ms (median of %d, worst %6.1f ms),"
+                  " peak memory %6.1f MB" % (count, statistics.median(times) * 1000, RUNS,
+                                             max(times) * 1000, max(peaks) / 1024))
         finally:
             shutil.rmtree(folder)
 

@@ -2,8 +2,10 @@
 """Measures the joystick test utility on a pseudo-terminal of 80x25.
 
 Prints: CPU and wake-ups (context switches) per second with a still stick,
-with a notice waiting and with a moving stick; bytes written to the terminal for the first frame, per second
-with a still stick and per readout change; key-to-screen latency.
+with a notice waiting and with a moving stick, and the system calls a still
+stick costs (strace, where installed); bytes written to the terminal: the
+first burst (which holds the whole notice), per second with a still stick and
+per readout change; key-to-screen latency.
 
     bench/measure.py [JOYTEST] [TOKEN] [SECONDS]
 
@@ -16,6 +18,7 @@ import select
 import shutil
 import signal
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -94,6 +97,28 @@ class Run:
     def type(self, data):
         os.write(self.fd, data)
 
+    def system_calls(self, seconds):
+        """System calls of each kind over `seconds`, counted by strace
+        attached to the program (None without strace)."""
+        strace = shutil.which("strace")
+        if strace is None:
+            return None
+        out = tempfile.NamedTemporaryFile(prefix="rf_strace_", delete=False)
+        out.close()
+        tracer = subprocess.Popen([strace, "-c", "-q", "-o", out.name, "-p", str(self.pid)])
+        self.pump(seconds)
+        tracer.send_signal(signal.SIGINT)
+        tracer.wait()
+        calls = {}
+        with open(out.name) as f:
+            for line in f:
+                parts = line.split()
+                # % time, seconds, usecs/call, calls, [errors,] syscall
+                if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
+                    calls[parts[-1]] = int(parts[3])
+        os.unlink(out.name)
+        return calls
+
     # Time from a key until the terminal shows the first byte in answer.
     def latency(self, data, limit=1.0):
         mark = len(self.chunks)
@@ -138,8 +163,8 @@ def main():
         run.wait_for("Data file is missing!")
         run.pump(0.3)
         first = frames(run.chunks)
-        print("first frame (blank screen):            %6d bytes" % len(first[0]))
-        print("start-up output up to the notice:      %6d bytes in %d frames"
+        print("first burst (the screen with the notice): %6d bytes" % len(first[0]))
+        print("start-up output up to the notice:      %6d bytes in %d burst(s)"
               % (sum(map(len, first)), len(first)))
         cpu, rate = run.cpu_per_second(WINDOW)
         print("notice waiting:             CPU %5.2f %%  %8.1f bytes/s  %6.1f wake-ups/s"
@@ -150,6 +175,12 @@ def main():
         cpu, rate = run.cpu_per_second(WINDOW)
         print("still stick:                CPU %5.2f %%  %8.1f bytes/s  %6.1f wake-ups/s"
               % (cpu * 100, rate, run.wakeups))
+        calls = run.system_calls(WINDOW)
+        if calls is None:
+            print("still stick: system calls a second: strace is not installed")
+        else:
+            print("still stick:                %6.1f system calls/s (%s)"
+                  % (sum(calls.values()) / WINDOW, ", ".join("%s %d" % kv for kv in sorted(calls.items()))))
         mark = len(run.chunks)
         os.write(feed, js_event(16384, 0x02, 0))
         run.pump(0.3)

@@ -395,3 +395,29 @@ TEST_F(Report, EscDuringTheRestOrTheSweepLeavesAtOnce) {
         EXPECT_LT(fresh.now_us(), (esc_at + 200) * 1000) << "left soon after the key";
     }
 }
+
+TEST_F(Report, AClickOnALetterAnswersAsTypingItDoes) {
+    sm.now(act::stick(250, 250));
+    sm.now(act::stick_b(250, 250));
+    // The mouse button is already down when the program starts: it answers
+    // nothing until it has been let go.
+    sm.now(act::buttons(host::MouseDriver::LEFT));
+    std::string keys_row, resting_at_400, resting;
+    int b_column = -1;
+    at(100, [&](host::Machine&) {
+        keys_row = sm.text(0, REPORT_WIN_Y + 18, 80);
+        b_column = static_cast<int>(keys_row.find("(B)")) + 1;
+    });
+    at(200, [&](host::Machine& m) { m.mouse.move_to(b_column * 8, (REPORT_WIN_Y + 18) * 8); });
+    at(400, [&](host::Machine&) { resting_at_400 = row(2); });
+    at(500, act::buttons(0));
+    at(600, act::buttons(host::MouseDriver::LEFT));
+    at(700, act::buttons(0));
+    at(1000, [&](host::Machine&) { resting = row(0) + row(2); });
+    at(1100, act::key(KEY_ESC));
+    EXPECT_EQ(run(), REPORT_NOT_WRITTEN);
+    ASSERT_GT(b_column, 0) << keys_row;
+    EXPECT_EQ(resting_at_400.find("Let go"), std::string::npos) << "the held button answered";
+    EXPECT_NE(resting.find("stick B"), std::string::npos) << resting;
+    EXPECT_NE(resting.find("Let go of the stick"), std::string::npos) << resting;
+}

@@ -22,7 +22,8 @@
 // - pauses reach the front end with their length; the cursor moves only to
 //   a place on the screen; only the game port answers (0xFF with nothing
 //   plugged in) and a write elsewhere fires nothing; the interrupt flag
-//   follows irq_disable and irq_enable.
+//   follows irq_disable and irq_enable; the mouse driver answers its services
+//   as a model of them says, the pointer within its ranges.
 #include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
@@ -33,6 +34,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,41 @@ struct Front : host::Frontend {
     }
 };
 
+// The mouse driver by its services: reset, show and hide (the pointer shows
+// at level 0 only, and show never goes past it), status, position and the
+// two ranges (swapped when reversed); the pointer always within them.
+struct Mouse {
+    int min_x = 0, max_x = 639, min_y = 0, max_y = 199, x = 320, y = 100, hide = -1;
+    uint16_t buttons = 0;
+    void clamp() {
+        x = x < min_x ? min_x : x > max_x ? max_x : x;
+        y = y < min_y ? min_y : y > max_y ? max_y : y;
+    }
+    MouseRegs call(MouseRegs r) {
+        switch (r.ax) {
+        case MOUSE_RESET:
+            *this = Mouse{0, 639, 0, 199, 320, 100, -1, buttons};
+            r.ax = MOUSE_INSTALLED, r.bx = 3;
+            break;
+        case MOUSE_SHOW: hide = hide < 0 ? hide + 1 : hide; break;
+        case MOUSE_HIDE: --hide; break;
+        case MOUSE_STATUS: r.bx = buttons, r.cx = static_cast<uint16_t>(x), r.dx = static_cast<uint16_t>(y); break;
+        case MOUSE_SET_POSITION: x = static_cast<int16_t>(r.cx), y = static_cast<int16_t>(r.dx), clamp(); break;
+        case MOUSE_X_RANGE:
+        case MOUSE_Y_RANGE: {
+            int lo = static_cast<int16_t>(r.cx), hi = static_cast<int16_t>(r.dx);
+            if (hi < lo) std::swap(lo, hi);
+            (r.ax == MOUSE_X_RANGE ? min_x : min_y) = lo;
+            (r.ax == MOUSE_X_RANGE ? max_x : max_y) = hi;
+            clamp();
+            break;
+        }
+        default: break;
+        }
+        return r;
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -160,6 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Front front;
     m.frontend = &front;
 
+    // The driver from a reset on.
+    MouseRegs reset{MOUSE_RESET, 0, 0, 0};
+    mouse_call(&reset);
+    Mouse mouse;
+    mouse.buttons = m.mouse.buttons();
     std::deque<uint16_t> keys;  // the model of the BIOS buffer
     int16_t column = 1, row = 1;
     bool irq = true;
@@ -174,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CHECK(taken == (keys.size() < host::Keyboard::kCapacity));
                 if (taken) keys.push_back(code);
             }
+            CHECK(m.keyboard.size() == keys.size());
             break;
         }
         case 1: {  // kbd_ready
@@ -228,12 +271,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CHECK(m.port.reads_since_fire() == 0);
             break;
         }
-        case 7: {  // a mouse status looks at the front end first
-            uint16_t service = static_cast<uint16_t>(in.below(9));
-            MouseRegs r{service, 0, in.u16(), in.u16()};
-            unsigned before = front.polls[host::Frontend::POLL_MOUSE];
-            mouse_call(&r);
-            CHECK(front.polls[host::Frontend::POLL_MOUSE] == before + (service == MOUSE_STATUS && m.frontend ? 1 : 0));
+        case 7: {  // the mouse driver's services, and the pointing device moving
+            uint8_t b = in.u8();
+            if (b & 0x80) {
+                int x = in.s16(), y = in.s16();
+                uint16_t held = in.u8() & 7;
+                m.mouse.move_to(x, y);
+                m.mouse.set_buttons(held);
+                mouse.x = x, mouse.y = y, mouse.buttons = held;
+                mouse.clamp();
+            } else {
+                uint16_t service = static_cast<uint16_t>(b % 10);
+                MouseRegs r{service, in.u16(), in.u16(), in.u16()};
+                MouseRegs was = r;
+                unsigned before = front.polls[host::Frontend::POLL_MOUSE];
+                mouse_call(&r);
+                CHECK(front.polls[host::Frontend::POLL_MOUSE] == before + (service == MOUSE_STATUS && m.frontend ? 1 : 0));
+                MouseRegs want = mouse.call(was);
+                CHECK(r.ax == want.ax && r.bx == want.bx && r.cx == want.cx && r.dx == want.dx);
+            }
+            CHECK(m.mouse.x() == mouse.x && m.mouse.y() == mouse.y && m.mouse.buttons() == mouse.buttons);
+            CHECK(m.mouse.min_x() == mouse.min_x && m.mouse.max_x() == mouse.max_x);
+            CHECK(m.mouse.min_y() == mouse.min_y && m.mouse.max_y() == mouse.max_y);
+            CHECK(m.mouse.cursor_shown() == (mouse.hide == 0));
             break;
         }
         case 8: {  // the front end goes away or comes back, the own folder set or not

@@ -12,14 +12,19 @@
 // - the events do not depend on how the bytes are split into reads, as long
 //   as the rest of a sequence comes within the wait;
 // - a pause ends whatever came before it: a key typed after a pause is never
-//   swallowed by an unfinished sequence.
+//   swallowed by an unfinished sequence;
+// - a code page 437 glyph from 0x80 up, typed as the UTF-8 of its Unicode
+//   character, is the key of its code (a round trip through the front ends'
+//   shared table); the control codes' symbols type nothing.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "platform/common/cp437.h"
 #include "platform/host/terminal/term_input.h"
 
 namespace {
@@ -188,5 +193,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Event> events = parse(paused);
     CHECK(!events.empty());
     CHECK(events.back().e.kind == host::InputEvent::KEY && events.back().e.key == 0x2D78);
+
+    // The glyph of the first byte's code, typed as the UTF-8 of its Unicode
+    // character: from 0x80 up it is the key of that code alone; the symbols
+    // that the control codes and 0x7F show are no characters one types.
+    uint8_t code = data[0];
+    std::string utf;
+    append_utf8(utf, cp437_to_unicode(code));
+    Source glyph(reinterpret_cast<const uint8_t*>(utf.data()), utf.size());
+    std::vector<Event> typed = parse(glyph);
+    if (code >= 0x80) {
+        CHECK(typed.size() == 1 && typed[0].e.kind == host::InputEvent::KEY && typed[0].e.key == code);
+    } else if (code < 0x20 && code != 0) {
+        CHECK(typed.empty());
+    } else if (code == 0x7F) {
+        CHECK(typed.empty());
+    }
     return 0;
 }

@@ -578,4 +578,38 @@ TEST(HostileSaves, ARenameOntoAnotherFileSystemLeavesTheFilesOtherNamesAsTheyWer
     EXPECT_EQ(mode_of(far) & 07777, 0600u);
     EXPECT_TRUE(fs::is_symlink(b.sm.host_path("DST.DAT")));
     fs::remove_all(s);
+
+// The files a save is still making are kept in a few slots for the signal
+// handlers.  Slots of files that are gone by other means (their folder
+// removed, as after many saves left half done in folders since cleared
+// away) are taken again, so a later save is still cleaned up after a signal.
+TEST(HostileSaves, ASignalStillRemovesTheTemporaryFileAfterManyLeftInFoldersSinceRemoved) {
+    char t[] = "/tmp/rf_slots_XXXXXX";
+    std::string dir = mkdtemp(t);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        host::ScriptedMachine sm(dir);
+        host::Terminal::install_signal_handlers();
+        for (int i = 0; i < 20; ++i) {
+            std::string gone = dir + "/gone" + std::to_string(i);
+            mkdir(gone.c_str(), 0755);
+            sm.pc().files.cwd = gone;
+            int16_t h = dos_open("LEFT.$$$", "wb");
+            if (h < 0) _exit(3);
+            dos_close(h);
+            fs::remove_all(gone);
+        }
+        sm.pc().files.cwd = dir;
+        if (dos_open("RUNEFORG.$$$", "wb") < 0) _exit(4);
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the save's temporary file was removed";
+    fs::remove_all(dir);
 }

@@ -38,11 +38,18 @@ EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, 
 
 void note_unfinished(const std::string& path) {
     if (path.size() >= PATH_MAX) return;
-    for (int k = 0; k < kUnfinished; ++k) {
-        if (g_unfinished_used[k]) continue;
-        std::memcpy(g_unfinished[k], path.c_str(), path.size() + 1);
-        g_unfinished_used[k] = 1;
-        return;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < kUnfinished; ++k) {
+            if (g_unfinished_used[k]) continue;
+            std::memcpy(g_unfinished[k], path.c_str(), path.size() + 1);
+            g_unfinished_used[k] = 1;
+            return;
+        }
+        // All taken: a slot whose file has gone by other means (its folder
+        // removed, say) is free again.
+        struct stat st;
+        for (int k = 0; k < kUnfinished; ++k)
+            if (lstat(g_unfinished[k], &st) != 0 && errno == ENOENT) g_unfinished_used[k] = 0;
     }
 }
 

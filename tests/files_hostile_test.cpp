@@ -578,6 +578,7 @@ TEST(HostileSaves, ARenameOntoAnotherFileSystemLeavesTheFilesOtherNamesAsTheyWer
     EXPECT_EQ(mode_of(far) & 07777, 0600u);
     EXPECT_TRUE(fs::is_symlink(b.sm.host_path("DST.DAT")));
     fs::remove_all(s);
+}
 
 // The files a save is still making are kept in a few slots for the signal
 // handlers.  Slots of files that are gone by other means (their folder

@@ -263,50 +263,66 @@ TEST(TerminalFrontend, WithNoStickAnIdleProgramWaitsForInputWithoutEnd) {
 }
 
 TEST(TerminalFrontend, AScreenDrawnInStepsGoesOutInOneFrameOnceTheProgramSettles) {
-    Pty pty;
-    host::Terminal term;
-    ASSERT_TRUE(term.open(pty.slave.c_str()));
-    host::TerminalFrontend fe(host::machine(), term, xterm_display(), nullptr);
-    fe.start();
     // As a menu draws: its items, a look at the mouse and the keyboard in
-    // between, then the highlight bar; then it waits for input.
-    for (int row = 5; row < 15; ++row) {
-        uint8_t item[4] = {'I', 0x1F, 'x', 0x1F};
-        vid_store(static_cast<uint16_t>(row * 160 + 20), item, sizeof item);
-        MouseRegs r;
-        mouse_buttons(r);
-        kbd_ready();
-    }
+    // between, then the highlight bar; then it waits for input.  A change
+    // that waits a frame's time gets a frame of its own even before the
+    // program settles: where a busy machine held the drawing up that long,
+    // it is drawn again on a fresh terminal.
+    std::unique_ptr<Pty> pty;
+    std::unique_ptr<host::Terminal> term;
+    std::unique_ptr<host::TerminalFrontend> fe;
     uint8_t bar[4] = {'I', 0x4F, 'x', 0x4F};
-    vid_store(5 * 160 + 20, bar, sizeof bar);
-    EXPECT_EQ(fe.frames_written(), 0u) << "a frame while the program was still drawing";
-    look_until_frame(fe);
-    std::string frame = pty.wait_for("\x1b[?25h");
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 20) << "never drawn within a frame's time";
+        if (fe) fe->finish();
+        fe.reset();
+        term.reset();
+        pty.reset();
+        pty = std::make_unique<Pty>();
+        term = std::make_unique<host::Terminal>();
+        ASSERT_TRUE(term->open(pty->slave.c_str()));
+        host::machine().video.clear();
+        fe = std::make_unique<host::TerminalFrontend>(host::machine(), *term, xterm_display(), nullptr);
+        fe->start();
+        auto began = std::chrono::steady_clock::now();
+        for (int row = 5; row < 15; ++row) {
+            uint8_t item[4] = {'I', 0x1F, 'x', 0x1F};
+            vid_store(static_cast<uint16_t>(row * 160 + 20), item, sizeof item);
+            MouseRegs r;
+            mouse_buttons(r);
+            kbd_ready();
+        }
+        vid_store(5 * 160 + 20, bar, sizeof bar);
+        if (std::chrono::steady_clock::now() - began < std::chrono::microseconds(host::TerminalFrontend::kFrameUs)) break;
+    }
+    EXPECT_EQ(fe->frames_written(), 0u) << "a frame while the program was still drawing";
+    look_until_frame(*fe);
+    std::string frame = pty->wait_for("\x1b[?25h");
     EXPECT_NE(frame.find("\x1b[6;11H\x1b[97;41mIx"), std::string::npos) << "the bar is in the frame: " << testing::PrintToString(frame);
     EXPECT_NE(frame.find("\x1b[15;11H"), std::string::npos) << "and the last item";
 
     // A key moves the bar: once the program has settled again, one frame
     // with both cells that changed.
-    pty.type("\r");
+    pty->type("\r");
     while (kbd_ready() == 0) {
     }
     kbd_read();
     uint8_t item[4] = {'I', 0x1F, 'x', 0x1F};
     vid_store(5 * 160 + 20, item, sizeof item);
     vid_store(6 * 160 + 20, bar, sizeof bar);
-    look_until_frame(fe);
-    EXPECT_EQ(pty.wait_for("\x1b[7;11H\x1b[41mIx"), "\x1b[6;11HIx\x1b[7;11H\x1b[41mIx");
+    look_until_frame(*fe);
+    EXPECT_EQ(pty->wait_for("\x1b[7;11H\x1b[41mIx"), "\x1b[6;11HIx\x1b[7;11H\x1b[41mIx");
 
     // A program that keeps drawing between its looks never settles; it
     // still gets frames.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (uint8_t n = 0; fe.frames_written() < 3 && std::chrono::steady_clock::now() < deadline; ++n) {
+    for (uint8_t n = 0; fe->frames_written() < 3 && std::chrono::steady_clock::now() < deadline; ++n) {
         uint8_t count[2] = {static_cast<uint8_t>('0' + n % 10), 0x07};
         vid_store(0, count, sizeof count);
         kbd_ready();
     }
-    EXPECT_EQ(fe.frames_written(), 3u);
-    fe.finish();
+    EXPECT_EQ(fe->frames_written(), 3u);
+    fe->finish();
 }
 
 // A stick with a descriptor to wait on (a pipe the test writes to), which

@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <deque>
 #include <utility>
 #include <string>
@@ -121,6 +122,7 @@ std::string real(const std::string& path) {
 struct Front : host::Frontend {
     std::deque<uint16_t> waiting_keys;
     int16_t status = 0;
+    int error = 0;  // a failed start's system error, noted as the launcher notes it
     unsigned polls[2] = {0, 0}, waits = 0;
     std::vector<uint16_t> delays;
     struct Start {
@@ -140,6 +142,7 @@ struct Front : host::Frontend {
     void delay(uint16_t ms) override { delays.push_back(ms); }
     int16_t run(int16_t mode, const std::string& path, const std::vector<std::string>& args) override {
         starts.push_back({mode, path, args});
+        if (status == -1 && error != 0) host::note_start_error(host::machine(), error);
         return status;
     }
 };
@@ -183,6 +186,17 @@ struct Mouse {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Tree& t = tree();
+    // The current directory named relatively, as a terminal's program names
+    // it (from where this process runs, without moving it).
+    static const std::string relative_cwd = [&t] {
+        char here[PATH_MAX];
+        CHECK(getcwd(here, sizeof here) != nullptr);
+        std::string up;
+        for (const char* c = here; *c; ++c) {
+            if (*c == '/' && c[1] != '\0') up += "../";
+        }
+        return up + (t.base.c_str() + 1) + "/cwd";
+    }();
     // The folder of this program's own executable.
     static const bool own_dir_checked = [] {
         std::string dir = host::own_program_dir();
@@ -296,10 +310,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CHECK(m.mouse.cursor_shown() == (mouse.hide == 0));
             break;
         }
-        case 8: {  // the front end goes away or comes back, the own folder set or not
+        case 8: {  // the front end goes away or comes back, the own folder set or not, the
+                   // current directory named in full or relatively (as in a terminal)
             uint8_t b = in.u8();
             m.frontend = b & 1 ? nullptr : &front;
             m.program_dir = b & 2 ? t.base + "/own" : "";
+            m.files.cwd = b & 4 ? relative_cwd : t.base + "/cwd";
+            if (b & 8) {
+                // The rule for a program that ended at once, as the launcher
+                // asks it.
+                int status = in.u8(), signal = in.u8() % 4 == 0 ? in.u8() % 32 : 0;
+                long ms = in.u16();
+                int16_t reason = 99, detail = 99;
+                bool at_once = host::ended_at_once(status, signal, ms, reason, detail);
+                bool want = ms < host::kAtOnceMs && (signal != 0 || status == 126 || status == 127);
+                CHECK(at_once == want);
+                if (want && signal) CHECK(reason == RUN_ENDED_SIGNAL && detail == signal);
+                if (want && !signal) CHECK(reason == RUN_ENDED_STATUS && detail == status);
+                if (!want) CHECK(reason == 99 && detail == 99);
+            }
+            if (b & 16) {
+                // Setting the text mode changes nothing on the emulated PC.
+                std::vector<uint8_t> before(m.video.bytes(), m.video.bytes() + host::Video::kBytes);
+                vid_text_mode();
+                CHECK(memcmp(before.data(), m.video.bytes(), before.size()) == 0);
+                CHECK(m.cursor_column == column && m.cursor_row == row);
+            }
             break;
         }
         default: {  // a program start
@@ -309,6 +345,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const Name& name = kNames[null_name ? 0 : pick];
             int16_t mode = in.u8() & 1 ? RUN_REPLACE : RUN_WAIT;
             front.status = static_cast<int16_t>(in.u8() & 3 ? in.u8() : -1);
+            static const int errors[] = {0, ENOENT, ENOTDIR, ENOMEM, E2BIG, ENOEXEC, EACCES, EPERM, EIO};
+            front.error = errors[in.below(sizeof errors / sizeof errors[0])];
             std::vector<std::string> args;
             int n = in.u8() % 4;
             for (int i = 0; i < n; ++i) args.push_back(std::string(in.u8() % 6, static_cast<char>('a' + i)));
@@ -324,8 +362,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         found ? "did not reach the front end" : ("reached it with " + front.starts.back().path).c_str());
                 finding("a start reached the front end or not against the rule");
             }
+            int16_t detail = 7;
+            int16_t reason = run_failure(&detail);
             if (!found) {
                 CHECK(status == -1);
+                CHECK(reason == RUN_NOT_FOUND && detail == 0);
                 if (!null_name && m.frontend) {
                     CHECK(m.start_failure.find("could not start") == 0);
                     for (unsigned char c : m.start_failure) CHECK(c >= 0x20 && c != 0x7F);
@@ -342,6 +383,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             CHECK(status == front.status);
             CHECK(m.start_failure.empty() == (status != -1));
+            // Why it failed: the launcher's error by kind (a file that is
+            // there but cannot run, whatever the error says of a missing
+            // file), else refused; the message names the file in full.
+            int16_t want_reason = RUN_STARTED, want_detail = 0;
+            if (status == -1) {
+                switch (front.error) {
+                case ENOENT: case ENOTDIR: case ENOEXEC: case EACCES: want_reason = RUN_NOT_PROGRAM; break;
+                case ENOMEM: case E2BIG: want_reason = RUN_NO_MEMORY; break;
+                case 0: want_reason = RUN_REFUSED; break;
+                default: want_reason = RUN_REFUSED, want_detail = static_cast<int16_t>(front.error); break;
+                }
+                CHECK(m.start_failure.find("could not start " + real(t.base)) == 0);
+            }
+            CHECK(reason == want_reason && detail == want_detail);
             break;
         }
         }

@@ -209,10 +209,12 @@ JOYSTICK_SEEDS = {
                                                      3 | 1 << 2, 10],
 }
 
-def start(pick, mode=0, status=0, args=()):
+def start(pick, mode=0, status=0, args=(), error=0):
     """machine_fuzz's program start: a name from its table (23 for none), the
-    mode, a status (or -1), the arguments' lengths."""
-    out = [9, pick, mode] + ([0] if status == -1 else [1, status]) + [len(args)]
+    mode, a status (or -1), the launcher's error for a failed start (0 none,
+    1 ENOENT, 2 ENOTDIR, 3 ENOMEM, 4 E2BIG, 5 ENOEXEC, 6 EACCES, 7 EPERM,
+    8 EIO), the arguments' lengths."""
+    out = [9, pick, mode] + ([0] if status == -1 else [1, status]) + [error, len(args)]
     return out + list(args)
 
 
@@ -225,6 +227,10 @@ MACHINE_SEEDS = {
     "keys": [0, 4, 0, 0x1C, 0x0D, 1, 0, 0x48, 0, 0, 1, 0, 1, 2, 0, 0, 2, 0, 0, 2, 0x41, 0x1E]
     + [0, 19] + [0, 0x20, 0x39] * 19 + [1, 2, 0, 0, 3, 50, 0, 4, 0, 0, 0, 4, 84, 29, 0, 4, 80, 25, 1]
     + [4, 1, 1, 0, 0, 1, 0],
+    # Starts that the launcher could not make, for each of its errors, with
+    # the current directory named relatively; programs that ended at once.
+    "failures": [8, 4 | 8 | 16, 127, 1, 0, 100, 8, 8, 5, 0, 9, 7, 0x10, 8, 8, 126, 1, 0xD0, 0x07]
+    + sum((start(k % 3, 0, -1, error=e) for k, e in enumerate(range(9))), []) + [8, 2] + start(10, 1, -1, error=7),
     # The ports, the interrupt flag and the mouse, then all of it without a
     # front end.
     "devices": [6, 0x01, 0x02, 7, 6, 0x00, 0x00, 5, 1, 5, 0, 7, 3, 0, 0, 0, 0, 7, 4, 16, 0, 8, 0]

@@ -15,7 +15,8 @@
 //   swallowed by an unfinished sequence;
 // - a code page 437 glyph from 0x80 up, typed as the UTF-8 of its Unicode
 //   character, is the key of its code (a round trip through the front ends'
-//   shared table); the control codes' symbols type nothing.
+//   shared table); the control codes' symbols and characters beyond the
+//   16-bit plane type nothing.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -209,5 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (code == 0x7F) {
         CHECK(typed.empty());
     }
+    // Nor is a character beyond the 16-bit plane, in its 4-byte spelling.
+    std::string far;
+    append_utf8(far, 0x10000 + static_cast<char32_t>(mix(seed) % 0x100000));
+    CHECK(far.size() == 4);
+    Source beyond(reinterpret_cast<const uint8_t*>(far.data()), far.size());
+    CHECK(parse(beyond).empty());
     return 0;
 }

@@ -56,8 +56,8 @@ public:
     TerminalFrontend(Machine& machine, Terminal& terminal, const Display& display, std::unique_ptr<Stick> stick,
                      FrontendOptions options = FrontendOptions());
 
-    // Takes the terminal; the screen is shown when the program first looks
-    // for input or waits.  finish() gives the terminal back, with the last
+    // Takes the terminal; the screen is shown once the program first
+    // settles (see above).  finish() gives the terminal back, with the last
     // screen as text on its ordinary screen when the options say so.
     void start();
     void finish();

@@ -85,12 +85,17 @@ spare=$(( jobs - share * ${#targets[@]} ))
 [ "$spare" -ge 0 ] || spare=0
 
 # A worker's folders on /dev/shm are removed when it ends; those of workers
-# that were killed are removed here, once nothing runs in them.
+# that were killed are removed here, once nothing runs in them.  The worker's
+# process number is the first part after "_fuzz." (options_fuzz.PID.victim
+# is a live worker's file too).
 sweep() {
-    local d
+    local d pid
     for d in /dev/shm/*_fuzz.*; do
         [ -e "$d" ] || continue
-        kill -0 "${d##*.}" 2>/dev/null || rm -rf "$d"
+        pid=${d#*_fuzz.}
+        pid=${pid%%.*}
+        [[ $pid =~ ^[0-9]+$ ]] || continue
+        kill -0 "$pid" 2>/dev/null || rm -rf "$d"
     done
 }
 

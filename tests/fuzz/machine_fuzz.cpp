@@ -329,6 +329,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (want && !signal) CHECK(reason == RUN_ENDED_STATUS && detail == status);
                 if (!want) CHECK(reason == 99 && detail == 99);
             }
+            if (b & 8) {
+                // A system error by kind, as codes.h names them.
+                static const struct {
+                    int error;
+                    int16_t reason;
+                } kinds[] = {{ENOENT, RUN_NOT_FOUND},   {ENOTDIR, RUN_NOT_FOUND},  {ENOMEM, RUN_NO_MEMORY},
+                             {E2BIG, RUN_NO_MEMORY},    {ENOEXEC, RUN_NOT_PROGRAM}, {EACCES, RUN_NOT_PROGRAM},
+                             {EPERM, RUN_REFUSED},      {EIO, RUN_REFUSED}};
+                const auto& k = kinds[in.below(8)];
+                CHECK(host::start_reason_of(k.error) == k.reason);
+            }
             if (b & 16) {
                 // Setting the text mode changes nothing on the emulated PC.
                 std::vector<uint8_t> before(m.video.bytes(), m.video.bytes() + host::Video::kBytes);

@@ -218,6 +218,20 @@ sdl_when_asked)
     done
     ;;
 
+sdl_missing)
+    # Without a loadable SDL2 (here a file under its name that is not a
+    # library), RF_JOYSTICK_FALLBACK=demo still gives the demo stick, and the
+    # message on standard error says so instead of an empty port.
+    mkdir "$WORK/lib" && echo "not a library" > "$WORK/lib/libSDL2-2.0.so.0"
+    start "LD_LIBRARY_PATH=$WORK/lib RF_JOYSTICK_FALLBACK=demo" "$TOKEN 2>'$WORK/err'"
+    wait_text "The joystick Data file is missing!"
+    grep -q "SDL2 could not be loaded" "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
+    grep -q "the demo stick stands in" "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
+    ! grep -q "reads as empty" "$WORK/err" || fail "stderr: $(cat "$WORK/err")"
+    kill -TERM "$(cat "$WORK/pid")"
+    wait_file "$WORK/status"
+    ;;
+
 *)
     fail "no such scenario"
     ;;

@@ -14,12 +14,17 @@ std::unique_ptr<Stick> make_stick(const char* setting, const char* fallback, std
     if (!setting || !*setting || std::strcmp(setting, "auto") == 0) {
         std::unique_ptr<Stick> stand_in;
         if (fallback && std::strcmp(fallback, "demo") == 0) stand_in = std::make_unique<DemoStick>();
+        bool demo = stand_in != nullptr;
         auto sdl = std::make_unique<SdlStick>(std::move(stand_in));
-        sdl->start(error);
+        if (!sdl->start(error) && !error.empty())
+            error += demo ? "; the demo stick stands in" : "; the game port reads as empty";
         return sdl;
     }
     auto js = std::make_unique<JsdevStick>();
-    if (!js->open(setting, error)) return std::make_unique<NoStick>();
+    if (!js->open(setting, error)) {
+        error += "; the game port reads as empty";
+        return std::make_unique<NoStick>();
+    }
     return js;
 }
 

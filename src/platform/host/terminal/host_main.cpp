@@ -100,7 +100,7 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
         std::string error;
         stick = setup.make_stick(error);
         // Said on the ordinary screen, where it stays readable after the run.
-        if (!error.empty()) std::fprintf(stderr, "joystick: %s; the game port reads as empty\n", error.c_str());
+        if (!error.empty()) std::fprintf(stderr, "joystick: %s\n", error.c_str());
     }
 
     Terminal::install_signal_handlers();

@@ -34,13 +34,22 @@
 
 namespace {
 
-const std::string& folder() {
+// The worker's own folder (one entry on /dev/shm, named by its process id,
+// as scripts/fuzz.sh sweeps them): the drive, and beside it, outside the
+// drive, the file that a hard link under the temporary name leads to.
+const std::string& worker_folder() {
     static const std::string path = [] {
         const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         std::string p = std::string(base) + "/options_fuzz." + std::to_string(getpid());
         mkdir(p.c_str(), 0777);
+        mkdir((p + "/drive").c_str(), 0777);
         return p;
     }();
+    return path;
+}
+
+const std::string& folder() {
+    static const std::string path = worker_folder() + "/drive";
     static struct Cleanup {
         ~Cleanup() {
             for (const char* name : {opt_file_name, opt_temp_name}) {
@@ -49,7 +58,8 @@ const std::string& folder() {
                 rmdir(at.c_str());
             }
             rmdir(path.c_str());
-            unlink((path + ".victim").c_str());
+            unlink((worker_folder() + "/victim").c_str());
+            rmdir(worker_folder().c_str());
         }
     } cleanup;
     return path;
@@ -104,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (kind == 3) {
         CHECK(mkdir(file.c_str(), 0777) == 0);
     }
-    const std::string victim = dir + ".victim";
+    const std::string victim = worker_folder() + "/victim";
     static const char kVictim[] = "another file's bytes";
     if (linked) {
         unlink(victim.c_str());

@@ -614,3 +614,50 @@ TEST(HostileSaves, ASignalStillRemovesTheTemporaryFileAfterManyLeftInFoldersSinc
     EXPECT_EQ(left, std::vector<std::string>{}) << "the save's temporary file was removed";
     fs::remove_all(dir);
 }
+
+// Where the folder's times do not show a change (one made in the same tick
+// of a coarse clock as the folder was read), another program may have
+// removed a temporary name the services still keep and put a hard link to a
+// file elsewhere under another spelling of it.  The save makes its own file
+// and puts that in place: the link is never renamed into place, and the
+// file it leads to keeps its bytes and its permission bits.
+TEST(HostileSaves, ATemporaryNameChangedUnseenSinceTheFolderWasReadIsNeverPutInPlace) {
+    struct Case {
+        const char* what;
+        const char* kept;    // the temporary name as the folder was read
+        const char* link;    // the spelling the other program links
+        const char* target;  // what the save makes
+        const char* saved;   // its bytes
+        std::function<int16_t(Bench&)> save;
+    } cases[] = {
+        {"opt_save", "RUNEFORG.$$$", "runeforg.$$$", "runeforg.opt", "\x33\x33\x33\x33",
+         [](Bench&) {
+             OptionsRecord rec;
+             memset(&rec, 0x33, sizeof rec);
+             return opt_save(&rec);
+         }},
+        {"file_save", "rfsave$$.tmp", FILE_SAVE_TEMP, "LEVEL.DAT", "new",
+         [](Bench& b) { return save_as(b, ".DAT", "LEVEL", "new"); }},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.sm.pc().files.faults.coarse_times = true;
+        fs::create_directory(b.sm.host_path("elsewhere"));
+        b.sm.write_file("elsewhere/victim", "data\n");
+        std::string victim = b.sm.host_path("elsewhere/victim");
+        ASSERT_EQ(chmod(victim.c_str(), 0640), 0);
+        b.sm.write_file(c.kept, "left over");
+        EXPECT_EQ(dos_open("ANY.DAT", "rb"), -1);  // the folder read, its names kept
+        ASSERT_EQ(unlink(b.sm.host_path(c.kept).c_str()), 0);
+        ASSERT_EQ(link(victim.c_str(), b.sm.host_path(c.link).c_str()), 0);
+
+        EXPECT_EQ(c.save(b), 1) << c.what;
+        EXPECT_EQ(contents(b.sm, "elsewhere/victim"), "data\n") << c.what;
+        EXPECT_EQ(mode_of(victim) & 07777, 0640u) << c.what;
+        EXPECT_NE(inode_of(b.sm.host_path(c.target)), inode_of(victim)) << c.what;
+        EXPECT_EQ(fs::hard_link_count(victim), 1u) << c.what << ": the taken name is gone";
+        EXPECT_EQ(contents(b.sm, c.target).compare(0, strlen(c.saved), c.saved), 0) << c.what;
+        EXPECT_FALSE(fs::exists(b.sm.host_path(c.kept))) << c.what << ": nothing left under the kept spelling";
+        EXPECT_FALSE(fs::exists(b.sm.host_path(c.link))) << c.what;
+    }
+}

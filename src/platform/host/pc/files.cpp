@@ -62,6 +62,11 @@ int16_t FileServices::open(const char* path, const char* mode) {
     while (slot < kHandles && fds_[slot] >= 0) ++slot;
     if (slot == kHandles) return -1;
     if (writing && faults.fail_create) return -1;
+    // A name to be made is looked up in the folder as it is now, never in
+    // names kept from before: a spelling another program removed since may
+    // be kept while another spelling of the name now holds a file, which
+    // the save would then rename into place instead of its own.
+    if (writing) forget_names();
     std::string host_path;
     if (!resolve(path, host_path, writing)) return -1;
     if (writing) forget_names();  // what this makes is seen at once

@@ -54,6 +54,10 @@ struct FileFaults {
     bool fail_rename = false;   // every rename fails
     bool fail_close = false;    // every close reports an error
     bool fail_delete = false;   // every delete fails
+    // The folders' times never move, as on a file system whose clock ticks
+    // too seldom to tell one change from the next: kept names are trusted
+    // for their whole second whatever changed.
+    bool coarse_times = false;
     // Called at each step of a write, after the step's own work ("create",
     // "write", "close") or just before it ("rename"), with the host path.
     std::function<void(const char* step, const std::string& path)> at_step;
@@ -126,7 +130,10 @@ private:
     // was read in any case.  Changes by other programs move the folder's
     // times (every entry made, removed or renamed does); where the file
     // system's times are coarse, a change in the same tick of its clock as
-    // the one before may go unseen for that second.  Only names that fit 8.3
+    // the one before may go unseen for that second.  So the names that a
+    // "wb" open, a rename or a delete acts on are looked up in the folder as
+    // it is then, never among kept ones: none of them acts on a spelling
+    // that went away unseen while another now holds a file.  Only names that fit 8.3
     // are kept: no other name can be typed as a DOS path or listed.
     // An entry is kept as compactly as its 8.3 name allows: the name as the
     // folder holds it and its FCB form (the upper-case spelling is the

@@ -112,8 +112,8 @@ const FileServices::Names* FileServices::names_in(const std::string& dir) const 
     Names* slot = nullptr;
     for (Names& n : names_) {
         if (n.dir.empty() || n.dir != dir) continue;
-        if (n.dev == st.st_dev && n.ino == st.st_ino && n.mtime_ns == mtime && n.ctime_ns == ctime &&
-            now_ms - n.read_at_ms < kNamesMs) {
+        bool times_kept = faults.coarse_times || (n.mtime_ns == mtime && n.ctime_ns == ctime);
+        if (n.dev == st.st_dev && n.ino == st.st_ino && times_kept && now_ms - n.read_at_ms < kNamesMs) {
             return &n;
         }
         slot = &n;

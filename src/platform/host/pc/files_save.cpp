@@ -181,6 +181,9 @@ int FileServices::make_new(const std::string& host_path) {
 }
 
 int16_t FileServices::delete_file(const char* path) {
+    // Names that change the folder are looked up in it as it is now (see
+    // open), and what changes is seen at once.
+    forget_names();
     std::string host_path;
     if (!resolve(path, host_path, false)) return -1;
     struct stat st;
@@ -194,6 +197,7 @@ int16_t FileServices::delete_file(const char* path) {
 }
 
 int16_t FileServices::rename(const char* from, const char* to) {
+    forget_names();  // looked up in the folder as it is now (see open)
     std::string a, b;
     if (!resolve(from, a, false) || !resolve(to, b, true)) return -1;
     if (faults.fail_rename) return -1;

@@ -661,3 +661,37 @@ TEST(HostileSaves, ATemporaryNameChangedUnseenSinceTheFolderWasReadIsNeverPutInP
         EXPECT_FALSE(fs::exists(b.sm.host_path(c.link))) << c.what;
     }
 }
+
+// Two names of one file: the rename leaves only the one renamed onto, as any
+// other rename does, although the host's rename does nothing for them.  A
+// name renamed onto itself, in any spelling or through a link to it, stays.
+TEST(HostileSaves, ARenameBetweenTwoNamesOfOneFileLeavesOnlyTheNameRenamedOnto) {
+    Bench b;
+    b.sm.write_file("A.DAT", "bytes");
+    ASSERT_EQ(link(b.sm.host_path("A.DAT").c_str(), b.sm.host_path("B.DAT").c_str()), 0);
+    EXPECT_EQ(dos_rename("A.DAT", "B.DAT"), 0);
+    EXPECT_FALSE(b.sm.exists("A.DAT"));
+    EXPECT_EQ(contents(b.sm, "B.DAT"), "bytes");
+    EXPECT_EQ(fs::hard_link_count(b.sm.host_path("B.DAT")), 1u);
+}
+
+TEST(HostileSaves, ARenameOfAFileOntoItselfKeepsIt) {
+    struct Case {
+        const char* what;
+        const char* onto;
+        const char* link;  // a symbolic link to the file under this name, or null
+    } cases[] = {
+        {"the same spelling", "SELF.DAT", nullptr},
+        {"another spelling", "self.dat", nullptr},
+        {"a link to it", "LINK.DAT", "SELF.DAT"},
+        {"a link to it by a longer path", "LINK.DAT", "./SELF.DAT"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.sm.write_file("SELF.DAT", "bytes");
+        if (c.link) fs::create_symlink(c.link, b.sm.host_path("LINK.DAT"));
+        EXPECT_EQ(dos_rename("SELF.DAT", c.onto), 0) << c.what;
+        EXPECT_EQ(contents(b.sm, "SELF.DAT"), "bytes") << c.what;
+        if (c.link) EXPECT_TRUE(fs::is_symlink(b.sm.host_path("LINK.DAT"))) << c.what;
+    }
+}

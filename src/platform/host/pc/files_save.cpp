@@ -87,6 +87,22 @@ std::string link_target(const std::string& link) {
     return "";
 }
 
+// Whether two host paths are one entry of one folder (not two names of one
+// file): the same name in the same folder, however each path reaches it.
+bool same_entry(const std::string& x, const std::string& y) {
+    auto split = [](const std::string& p, std::string& dir, std::string& name) {
+        std::size_t slash = p.rfind('/');
+        dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+        name = slash == std::string::npos ? p : p.substr(slash + 1);
+    };
+    std::string xd, xn, yd, yn;
+    split(x, xd, xn);
+    split(y, yd, yn);
+    struct stat a, b;
+    if (xn != yn || stat(xd.c_str(), &a) != 0 || stat(yd.c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 mode_t default_mode() {
     mode_t mask = umask(0);
     umask(mask);
@@ -204,6 +220,8 @@ int16_t FileServices::rename(const char* from, const char* to) {
     struct stat st;
     if (lstat(a.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     mode_t from_mode = st.st_mode & 07777;
+    dev_t from_dev = st.st_dev;
+    ino_t from_ino = st.st_ino;
 
     // What is replaced: a regular file keeps its permission bits; a link has
     // the file it points to replaced and stays a link.  Anything else stays.
@@ -216,6 +234,16 @@ int16_t FileServices::rename(const char* from, const char* to) {
         }
         if (!S_ISREG(st.st_mode) || read_only(st)) return -1;
         mode = st.st_mode & 07777;
+        if (st.st_dev == from_dev && st.st_ino == from_ino && !same_entry(a, dest)) {
+            // Two names of one file, for which the host's rename does
+            // nothing: the file is in place already, and the name renamed
+            // from goes.
+            forget_names();
+            EndingSignalsHeld held;
+            if (::unlink(a.c_str()) != 0) return -1;
+            forget_unfinished(a);
+            return 0;
+        }
     } else if (errno != ENOENT) {
         return -1;
     }

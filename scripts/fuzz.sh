@@ -86,8 +86,9 @@ spare=$(( jobs - share * ${#targets[@]} ))
 
 # A worker's folders on /dev/shm are removed when it ends; those of workers
 # that were killed are removed here, once nothing runs in them.  The worker's
-# process number is the first part after "_fuzz." (options_fuzz.PID.victim
-# is a live worker's file too).
+# process number is the first part after "_fuzz.", whatever follows it (a
+# copy of this script in another checkout may run workers that keep files
+# named so beside their folders).
 sweep() {
     local d pid
     for d in /dev/shm/*_fuzz.*; do

@@ -18,18 +18,9 @@ const char kHelp[] =
     "starts rf (from its own folder, else the current directory), or ends with\n"
     "status 255 when there is none.\n"
     "\n"
-    "Options:\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
+    RF_HELP_OPTIONS
     "\n"
-    "Environment:\n"
-    "  RF_JOYSTICK           the stick: auto (the first joystick SDL2 finds, the\n"
-    "                        default), none, demo, or the path of a joystick device\n"
-    "                        or of a file or FIFO of js_event records\n"
-    "  RF_JOYSTICK_FALLBACK  demo: the demo stick while no joystick is plugged in\n"
-    "  RF_COLORS             truecolor, 256, 16 or mono (default: the best the\n"
-    "                        terminal has)\n"
-    "  RF_TTY                the terminal device to draw on (default /dev/tty)\n"
+    RF_HELP_STICK_ENVIRONMENT
     "\n"
     "See joytest(1).\n";
 

@@ -20,9 +20,7 @@ const char kHelpMore[] =
     "been given back.  Files are named as DOS paths relative to the current\n"
     "directory.\n"
     "\n"
-    "Options:\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
+    RF_HELP_OPTIONS
     "\n"
     "Environment:\n"
     "  RF_COLORS  truecolor, 256, 16 or mono (default: the best the terminal has)\n"

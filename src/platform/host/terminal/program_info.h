@@ -3,6 +3,22 @@
 #ifndef HOST_PROGRAM_INFO_H
 #define HOST_PROGRAM_INFO_H
 
+// What every program's --help says of its options, and what the programs
+// that follow a stick say of their environment: pieces of the help texts.
+#define RF_HELP_OPTIONS                                 \
+    "Options:\n"                                        \
+    "  --help     print this help and exit\n"           \
+    "  --version  print the version and exit\n"
+#define RF_HELP_STICK_ENVIRONMENT                                                         \
+    "Environment:\n"                                                                      \
+    "  RF_JOYSTICK           the stick: auto (the first joystick SDL2 finds, the\n"       \
+    "                        default), none, demo, or the path of a joystick device\n"    \
+    "                        or of a file or FIFO of js_event records\n"                  \
+    "  RF_JOYSTICK_FALLBACK  demo: the demo stick while no joystick is plugged in\n"      \
+    "  RF_COLORS             truecolor, 256, 16 or mono (default: the best the\n"         \
+    "                        terminal has)\n"                                             \
+    "  RF_TTY                the terminal device to draw on (default /dev/tty)\n"
+
 namespace host {
 
 // When the first argument is --help or --version: prints `help` or the

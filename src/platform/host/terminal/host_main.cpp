@@ -29,12 +29,12 @@ void finish_at_exit() {
     if (g_frontend) g_frontend->finish();
 }
 
-// The terminal went away without a signal (its other end closed): nobody
-// can answer any more, so the program ends as a hang-up ends it, leaving no
-// half-made file, and says so where standard error still goes.
+// The terminal went away without a signal (its other end closed; the front
+// end has given back what it could): nobody can answer any more, so the
+// program ends as a hang-up ends it, leaving no half-made file, and says so
+// where standard error still goes.
 void on_hangup() {
     host::FileServices::remove_unfinished();
-    g_terminal.give_back();
     std::fprintf(stderr, "%s: the terminal has gone away\n", g_name);
     std::fflush(nullptr);
     _exit(2);

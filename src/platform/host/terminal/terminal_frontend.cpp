@@ -241,10 +241,10 @@ uint64_t TerminalFrontend::frame_due_us() const {
     return due;
 }
 
-void TerminalFrontend::present(bool force) {
+void TerminalFrontend::present() {
     if (!tty_alive_ || !term_.taken() || !dirty()) return;
     uint64_t now = now_us();
-    if (!force && now < frame_due_us()) return;  // frame_wait_ms() brings us back
+    if (now < frame_due_us()) return;  // frame_wait_ms() brings us back
     Screen s;
     compose(s);
     shown_generation_ = m_.video.generation();

@@ -99,7 +99,7 @@ private:
     int mouse_cell() const;
     bool dirty() const;
     // Presents when something changed and the frame rate allows it.
-    void present(bool force = false);
+    void present();
     // Notes one look for input: whether anything came or is waiting, and
     // whether the screen changed since the last look.
     void note_look(bool activity);

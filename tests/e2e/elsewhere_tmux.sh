@@ -68,11 +68,7 @@ T send-keys -t rf q
 wait_text "Utilities"
 wait_gone "Hit any key to Exit"
 T send-keys -t rf Escape
-for ((i = 0; i < 100; ++i)); do
-    [ -s "$WORK/status" ] && break
-    sleep 0.1
-done
-[ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "the shell ended with status $(cat "$WORK/status" 2>/dev/null)"
+wait_status
 [ "$(ls -A "$WORK/home")" = runeforg.opt ] || fail "the current folder holds: $(ls -A "$WORK/home")"
 [ "$(ls -lA --time-style=full-iso "$BIN")" = "$before" ] || fail "the programs' folder changed"
 echo "PASS (elsewhere)"

@@ -23,13 +23,6 @@ TEST_ROW=10 SETUP_ROW=11 ITEM_COLUMN=34
 press() { T send-keys -t rf -l $'\e[<0;'"$(($1 + 1));$(($2 + 1))M"; }
 release() { T send-keys -t rf -l $'\e[<0;'"$(($1 + 1));$(($2 + 1))m"; }
 click() { T send-keys -t rf -l $'\e[<0;'"$(($1 + 1));$(($2 + 1))M"$'\e[<0;'"$(($1 + 1));$(($2 + 1))m"; }
-wait_status() {
-    for ((i = 0; i < 100; ++i)); do
-        [ -s "$WORK/status" ] && break
-        sleep 0.1
-    done
-    [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "the shell ended with status $(cat "$WORK/status" 2>/dev/null)"
-}
 # The demo stick does the setup's first two steps by itself; Y saves.
 setup_by_the_demo() {
     wait_text "Step 1 of 3: centre the stick,"

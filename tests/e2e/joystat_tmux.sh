@@ -142,11 +142,7 @@ T send-keys -t rf Escape
 wait_text "Utilities"
 wait_gone "Joystick report: stick B"
 T send-keys -t rf Down Enter
-for ((i = 0; i < 100; ++i)); do
-    [ -s "$WORK/status" ] && break
-    sleep 0.1
-done
-[ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "the shell ended with status $(cat "$WORK/status" 2>/dev/null)"
+wait_status
 
 # Stick A's file.  The rest's mean depends on which jittered readings the
 # 3 seconds caught; everything the rule derives from it is checked from it.

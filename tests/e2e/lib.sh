@@ -62,6 +62,15 @@ wait_file() {
     done
     fail "no file $1"
 }
+# Waits until the pane's shell has written the exit status of what it ran
+# to $WORK/status, at most 10 seconds; it must be 0.
+wait_status() {
+    for ((i = 0; i < 100; ++i)); do
+        [ -s "$WORK/status" ] && break
+        sleep 0.1
+    done
+    [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "the shell ended with status $(cat "$WORK/status" 2>/dev/null)"
+}
 # The text at a column of a row.
 expect_at() {
     local r=$1 c=$2 text=$3

@@ -39,10 +39,6 @@ T send-keys -t rf Enter
 wait_gone "does not have a game port"
 wait_text "Utilities"
 T send-keys -t rf Escape
-for ((i = 0; i < 100; ++i)); do
-    [ -s "$WORK/status" ] && break
-    sleep 0.1
-done
-[ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "the shell ended with status $(cat "$WORK/status" 2>/dev/null)"
+wait_status
 [ -e "$WORK/impostor" ] && fail "the impostor's $(cat "$WORK/impostor") ran from the old path"
 echo "PASS (renamed)"

@@ -47,6 +47,5 @@ wait_text "Utilities"
 sleep 0.3
 pane | grep -qF "Unable to start" && fail "a setup given up was reported"
 T send-keys -t rf Escape
-wait_file "$WORK/status"
-[ "$(cat "$WORK/status")" = 0 ] || fail "the shell ended with status $(cat "$WORK/status")"
+wait_status
 echo "passed"

@@ -140,11 +140,7 @@ expect_selected 10
 
 # Quit: status 0, the terminal given back and clean.
 T send-keys -t rf Down Down Down Enter
-for ((i = 0; i < 100; ++i)); do
-    [ -s "$WORK/status" ] && break
-    sleep 0.1
-done
-[ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "the shell ended with status $(cat "$WORK/status" 2>/dev/null)"
+wait_status
 sleep 0.2
 expect_given_back
 pane | grep -qF "Utilities" && fail "the menu was left on the terminal"

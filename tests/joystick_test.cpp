@@ -11,6 +11,17 @@ using host::Record;
 using host::ScriptedMachine;
 namespace act = host::act;
 
+// One read's traffic: interrupts off from before the write that fires the
+// one-shots until the reading is done, and back on after it.
+static void expect_one_fire_with_interrupts_off(ScriptedMachine& sm) {
+    ASSERT_EQ(sm.log().size(), 3u);
+    EXPECT_EQ(sm.log()[0].kind, Record::IRQ_OFF);
+    EXPECT_EQ(sm.log()[1].kind, Record::PORT_OUT);
+    EXPECT_EQ(sm.log()[1].port, 0x201);
+    EXPECT_EQ(sm.log()[2].kind, Record::IRQ_ON);
+    EXPECT_TRUE(sm.pc().interrupts_enabled);
+}
+
 TEST(JoyRead, WithoutAGamePortEverythingIsMinusOneAndNothingIsTouched) {
     ScriptedMachine sm;
     int16_t x = 7, y = 7, b = 7;
@@ -47,13 +58,7 @@ TEST(JoyRead, CountsThePollsWhileEachOneShotRunsAndSamplesTheButtons) {
         EXPECT_EQ(y, c.y);
         EXPECT_EQ(b, c.buttons);
         EXPECT_EQ(sm.pc().port.reads_since_fire(), c.polls);
-        // Interrupts are off from before the firing write until the end.
-        ASSERT_EQ(sm.log().size(), 3u);
-        EXPECT_EQ(sm.log()[0].kind, Record::IRQ_OFF);
-        EXPECT_EQ(sm.log()[1].kind, Record::PORT_OUT);
-        EXPECT_EQ(sm.log()[1].port, 0x201);
-        EXPECT_EQ(sm.log()[2].kind, Record::IRQ_ON);
-        EXPECT_TRUE(sm.pc().interrupts_enabled);
+        expect_one_fire_with_interrupts_off(sm);
     }
 }
 
@@ -174,12 +179,7 @@ TEST(JoyReadPort, CountsAllFourOneShotsUntilTheLastDropsAndSamplesFourButtons) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(counts[i], c.counts[i]) << "axis " << i;
         EXPECT_EQ(buttons, c.buttons);
         EXPECT_EQ(sm.pc().port.reads_since_fire(), c.polls);
-        ASSERT_EQ(sm.log().size(), 3u);
-        EXPECT_EQ(sm.log()[0].kind, Record::IRQ_OFF);
-        EXPECT_EQ(sm.log()[1].kind, Record::PORT_OUT);
-        EXPECT_EQ(sm.log()[1].port, 0x201);
-        EXPECT_EQ(sm.log()[2].kind, Record::IRQ_ON);
-        EXPECT_TRUE(sm.pc().interrupts_enabled);
+        expect_one_fire_with_interrupts_off(sm);
 
         // joy_read still answers for stick A alone and stops with its axes.
         int16_t x, y, b;

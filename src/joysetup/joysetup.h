@@ -39,6 +39,8 @@ uint8_t setup_calibrate(JoyCalibration* cal, const int16_t centre[2], const int1
                         const int16_t hi[2]);
 // What the person is told about the axes of setup_calibrate's result (not 0).
 const char* setup_small_message(uint8_t small);
+// The direction codes' names: "centre", "up", ... "up-left".
+extern const char* const setup_direction_names[9];
 
 // The setup window: inside at column 10, row 6, 60 wide, 10 high.
 enum { SETUP_WIN_X = 10, SETUP_WIN_Y = 6, SETUP_WIN_W = 60, SETUP_WIN_H = 10 };

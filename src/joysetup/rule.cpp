@@ -1,9 +1,14 @@
 // The setup's rule for a calibration, shared with the joystick report: the
 // reach each end must have from the centre, the thresholds halfway between
-// the centre and each end, and the words for a range too small to classify.
+// the centre and each end, the words for a range too small to classify, and
+// the directions' names.
 #include <string.h>
 
 #include "joysetup/joysetup.h"
+
+const char* const setup_direction_names[9] = {
+    "centre", "up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left",
+};
 
 int16_t setup_need(int16_t centre, int16_t spread) {
     int16_t need = static_cast<int16_t>(centre / 4);

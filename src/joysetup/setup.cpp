@@ -34,10 +34,6 @@ enum { SETUP_READOUT_COL = 3 };
 // What ended a step.
 enum { SETUP_GO = 1, SETUP_ESC = 2 };
 
-static const char* const setup_direction_names[9] = {
-    "centre", "up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left",
-};
-
 // One row of the inside, blanked to the window's width and written from its
 // second column on.
 static void setup_line(int16_t row, int16_t fg, const char* text) {

@@ -84,9 +84,6 @@ struct ReportResult {
 
 void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t saved_from_file, ReportResult* r);
 
-// The direction codes' names: "centre", "up", ... "up-left".
-extern const char* const report_direction_names[9];
-
 // The report as text: one fact a line ("rest.x.mean 251"), then the same as
 // sentences, each line ended by `eol`.  Returns the length written (at most
 // size - 1, with a NUL after it).

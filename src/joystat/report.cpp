@@ -7,10 +7,6 @@
 #include "joysetup/joysetup.h"
 #include "joystat/joystat.h"
 
-const char* const report_direction_names[9] = {
-    "centre", "up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left",
-};
-
 // Rest spreads a threshold keeps between itself and the rest's mean.
 enum { REPORT_SPREADS = 3 };
 
@@ -251,7 +247,7 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
         report_put(&o, "rest.%c.spread %d", a, r->spread[i]);
     }
     bool a_stick = r->stick == REPORT_STICK_A;
-    const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? report_direction_names[r->rest_direction] : "none";
+    const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? setup_direction_names[r->rest_direction] : "none";
     report_put(&o, "rest.direction %s", a_stick ? rest_name : "none");
     report_put(&o, "rest.steady %s", r->rest_moved ? "no" : "yes");
     report_put(&o, "sweep.readings %d", r->sweep_readings);
@@ -260,7 +256,7 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
         report_put(&o, "reach.%c.highest %d", report_axis_names[i], r->reach_hi[i]);
     }
     for (int d = 1; d < REPORT_DIRS; ++d) {
-        report_put(&o, "reach.%s %s", report_direction_names[d], report_value(r->reach[d], v));
+        report_put(&o, "reach.%s %s", setup_direction_names[d], report_value(r->reach[d], v));
     }
     report_put(&o, "circularity %s", report_value(r->circularity, v));
     if (r->small == 0) report_put(&o, "range ok");
@@ -281,8 +277,8 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     char reach[120] = "";
     for (int d = 1; d < REPORT_DIRS; ++d) {
         char one[24];
-        if (r->reach[d] < 0) snprintf(one, sizeof one, "%s none", report_direction_names[d]);
-        else snprintf(one, sizeof one, "%s %d %%", report_direction_names[d], r->reach[d]);
+        if (r->reach[d] < 0) snprintf(one, sizeof one, "%s none", setup_direction_names[d]);
+        else snprintf(one, sizeof one, "%s %d %%", setup_direction_names[d], r->reach[d]);
         if (d > 1) strcat(reach, ", ");
         strcat(reach, one);
     }

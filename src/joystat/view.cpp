@@ -91,7 +91,7 @@ void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const JoyCalib
     }
     uint8_t direction = JOY_NO_PORT;
     joy_classify(&direction, counts[0], counts[1], cal);
-    snprintf(text, sizeof text, "%-11s", direction <= JOY_UP_LEFT ? report_direction_names[direction] : "");
+    snprintf(text, sizeof text, "%-11s", direction <= JOY_UP_LEFT ? setup_direction_names[direction] : "");
     report_at(REPORT_COL_A + REPORT_PLOT_W + 2, 6, 11, "Direction:");
     report_at(REPORT_COL_A + REPORT_PLOT_W + 2, 7, 15, text);
     snprintf(text, sizeof text, "Buttons  1:%s  2:%s  3:%s  4:%s", report_button_state[buttons & 1],
@@ -127,7 +127,7 @@ void report_show(const ReportResult* r) {
                  r->rest_hi[i], r->spread[i]);
         report_line(static_cast<int16_t>(3 + i), 11, text);
     }
-    const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? report_direction_names[r->rest_direction] : "none";
+    const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? setup_direction_names[r->rest_direction] : "none";
     if (r->stick != REPORT_STICK_A) snprintf(text, sizeof text, "Stick B has no saved calibration.");
     else if (r->rest_direction == JOY_CENTRE) snprintf(text, sizeof text, "At rest it reads: centre");
     else snprintf(text, sizeof text, "At rest it reads: %s: run the joystick setup", rest_name);

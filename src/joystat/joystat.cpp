@@ -204,11 +204,12 @@ int report_main(int argc, char** argv) {
         notice_no_port();
         return REPORT_NO_PORT;
     }
+    // A short file fills only what it has: the rest keeps the built-in
+    // calibration, as does a record that could not be read at all.
     OptionsRecord options;
     memset(&options, 0, sizeof options);
     joy_default_calibration(&options.calibration);
     int16_t from_file = opt_load(&options) == 1 ? 1 : 0;
-    if (!from_file) joy_default_calibration(&options.calibration);
 
     int16_t written = 0;
     report_window_open();

@@ -226,14 +226,14 @@ static bool setup_file_exists(void) {
     return find_first(opt_file_name, &found, FA_READONLY | FA_HIDDEN | FA_SYSTEM | FA_DIRECTORY | FA_ARCHIVE) == 0;
 }
 
-// Whether the options file can be read, or is not there at all.
-static bool setup_file_readable(void) {
-    OptionsRecord rec;
-    return opt_load(&rec) == 1 || !setup_file_exists();
-}
-
-static void setup_unreadable(void) {
+// The options file as it is now into rec (zeros where it has nothing, all
+// of it with no file).  A file that is there but cannot be read is said so,
+// and gives false.
+static bool setup_load(OptionsRecord* rec) {
+    memset(rec, 0, sizeof *rec);
+    if (opt_load(rec) == 1 || !setup_file_exists()) return true;
     msg_box("RUNEFORG.OPT is there but cannot be read, so it is left alone.", "(E)xit");
+    return false;
 }
 
 static int setup_run(void) {
@@ -247,11 +247,7 @@ static int setup_run(void) {
         // may have changed it while the setup ran: it is read again at each
         // try and carried as the file holds it then (zeros start a new file).
         OptionsRecord rec;
-        memset(&rec, 0, sizeof rec);
-        if (opt_load(&rec) != 1 && setup_file_exists()) {
-            setup_unreadable();
-            return SETUP_QUIT;
-        }
+        if (!setup_load(&rec)) return SETUP_QUIT;
         rec.calibration = cal;
         if (opt_save(&rec) == 1) return SETUP_SAVED;
         // opt_save leaves the file that was there untouched when it fails.
@@ -275,10 +271,8 @@ int setup_main(int argc, char** argv) {
 
     // A file that is there but cannot be read would have the other
     // programs' settings replaced with zeros: the setup does not start.
-    if (!setup_file_readable()) {
-        setup_unreadable();
-        return SETUP_QUIT;
-    }
+    OptionsRecord rec;
+    if (!setup_load(&rec)) return SETUP_QUIT;
 
     setup_colour = static_cast<uint8_t>(win_open(SETUP_WIN_X, SETUP_WIN_Y, SETUP_WIN_W, SETUP_WIN_H, setup_save));
     char title[SETUP_WIN_W + 1];

@@ -198,21 +198,7 @@ static int16_t setup_check(const JoyCalibration* cal) {
             shown_direction = direction;
         }
 
-        uint8_t answer = 0;
-        if (kbd_ready() != 0) {
-            answer = static_cast<uint8_t>(kbd_read());
-        } else {
-            int16_t mx, my, mbuttons;
-            mouse_read(&mx, &my, &mbuttons);
-            if (mbuttons == 0) released = 1;
-            if (mbuttons != 0 && released) {
-                mouse_cursor(0);  // read the character, not the pointer
-                answer = static_cast<uint8_t>(scr_getc(mx / 8, my / 8));
-                mouse_wait_release();
-                mouse_cursor(1);
-                released = 0;
-            }
-        }
+        uint8_t answer = msg_poll_answer(&released);
         if (answer == 'Y' || answer == 'y' || answer == 'N' || answer == 'n' || answer == CHAR_ESC) {
             mouse_cursor(0);
             return answer == 'Y' || answer == 'y' ? SETUP_GO : SETUP_ESC;

@@ -17,23 +17,6 @@
 // The report as it is written, kept for the file dialog.
 static char report_file[REPORT_TEXT_MAX];
 
-// A typed character, or the character under the pointer when a button went
-// down after all were up; 0 for neither.  `released` carries whether the
-// buttons have been seen up since the last click.
-static uint8_t report_answer(int16_t* released) {
-    if (kbd_ready() != 0) return static_cast<uint8_t>(kbd_read());
-    int16_t mx, my, mbuttons;
-    mouse_read(&mx, &my, &mbuttons);
-    if (mbuttons == 0) *released = 1;
-    if (mbuttons == 0 || !*released) return 0;
-    mouse_cursor(0);  // read the character, not the pointer
-    uint8_t c = static_cast<uint8_t>(scr_getc(mx / 8, my / 8));
-    mouse_wait_release();
-    mouse_cursor(1);
-    *released = 0;
-    return c;
-}
-
 static bool report_is(uint8_t c, char letter) { return c == static_cast<uint8_t>(letter) || c == letter + 32; }
 
 // The stick's two counts and the port's buttons (bits as joy_read_port
@@ -87,7 +70,7 @@ static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
             memcpy(shown, counts, sizeof shown);
             shown_buttons = buttons;
         }
-        uint8_t c = report_answer(&released);
+        uint8_t c = msg_poll_answer(&released);
         if (c == CHAR_ESC) break;
         if (report_is(c, 'A') || report_is(c, 'B')) {
             mouse_cursor(0);
@@ -176,7 +159,7 @@ static bool report_show_loop(const ReportResult* r, int16_t* written) {
     int16_t released = 0;
     mouse_cursor(1);
     for (;;) {
-        uint8_t c = report_answer(&released);
+        uint8_t c = msg_poll_answer(&released);
         if (c == CHAR_ESC || report_is(c, 'N')) {
             mouse_cursor(0);
             return c != CHAR_ESC;

@@ -67,6 +67,20 @@ uint16_t msg_box(const char* first, const char* second) {
     return answer;
 }
 
+uint8_t msg_poll_answer(int16_t* released) {
+    if (kbd_ready() != 0) return static_cast<uint8_t>(kbd_read());
+    int16_t mx, my, mbuttons;
+    mouse_read(&mx, &my, &mbuttons);
+    if (mbuttons == 0) *released = 1;
+    if (mbuttons == 0 || !*released) return 0;
+    mouse_cursor(0);  // read the character, not the pointer
+    uint8_t c = static_cast<uint8_t>(scr_getc(static_cast<int16_t>(mx / 8), static_cast<int16_t>(my / 8)));
+    mouse_wait_release();
+    mouse_cursor(1);
+    *released = 0;
+    return c;
+}
+
 void msg_cannot_start(const char* file) {
     // By reason: the message, with the file's name and the reason's detail.
     static const char* const said[] = {

@@ -15,6 +15,15 @@ enum { MSG_TEXT_MAX = 70 };
 // they were; the pointer is left hidden and no button is held on return.
 uint16_t msg_box(const char* first, const char* second);
 
+// An answer without waiting, for a screen that offers lettered choices
+// while it goes on updating: a typed character, or the character under the
+// pointer when a button went down after all were up (the pointer hidden to
+// read it and shown again once the button is let go); 0 for neither.
+// `released` carries, between calls, whether the buttons have been seen up
+// since the last click: 0 to begin with, so a button already held answers
+// nothing.
+uint8_t msg_poll_answer(int16_t* released);
+
 // Says in a message box why the last run_program of `file` failed, as
 // run_failure tells it, and waits for the answer ("(C)ontinue").
 void msg_cannot_start(const char* file);

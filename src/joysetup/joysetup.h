@@ -27,6 +27,18 @@ int setup_main(int argc, char** argv);
 enum { SETUP_PASS_MS = 25, SETUP_REST_READINGS = 20, SETUP_MIN_REACH = 3 };
 int16_t setup_need(int16_t centre, int16_t spread);
 
+// A stick's rest as its readings come in, X first: how many, their sums,
+// their lowest and their highest.  Zeroed to begin.
+struct SetupRest {
+    int16_t readings;
+    int32_t sum[2];
+    int16_t lo[2], hi[2];
+};
+void setup_rest_add(SetupRest* rest, int16_t x, int16_t y);
+// The readings' mean, rounded to the nearest count (0 for no readings), and
+// their spread, the highest less the lowest.
+void setup_rest_measure(const SetupRest* rest, int16_t centre[2], int16_t spread[2]);
+
 // Axes whose range is too small, as bits of setup_calibrate's result.
 enum { SETUP_AXIS_X = 1, SETUP_AXIS_Y = 2 };
 

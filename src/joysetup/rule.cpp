@@ -17,6 +17,25 @@ int16_t setup_need(int16_t centre, int16_t spread) {
     return need;
 }
 
+void setup_rest_add(SetupRest* rest, int16_t x, int16_t y) {
+    int16_t v[2] = {x, y};
+    for (int i = 0; i < 2; ++i) {
+        if (rest->readings == 0 || v[i] < rest->lo[i]) rest->lo[i] = v[i];
+        if (rest->readings == 0 || v[i] > rest->hi[i]) rest->hi[i] = v[i];
+        rest->sum[i] += v[i];
+    }
+    ++rest->readings;
+}
+
+void setup_rest_measure(const SetupRest* rest, int16_t centre[2], int16_t spread[2]) {
+    int32_t n = rest->readings;
+    for (int i = 0; i < 2; ++i) {
+        // Counts are never negative, so adding half rounds to the nearest.
+        centre[i] = static_cast<int16_t>(n > 0 ? (rest->sum[i] + n / 2) / n : 0);
+        spread[i] = static_cast<int16_t>(rest->hi[i] - rest->lo[i]);
+    }
+}
+
 uint8_t setup_calibrate(JoyCalibration* cal, const int16_t centre[2], const int16_t spread[2], const int16_t lo[2],
                         const int16_t hi[2]) {
     int16_t fields[10];  // the calibration's layout: five an axis, X first

@@ -119,23 +119,16 @@ static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2], const char
 // into centre, its highest less its lowest into spread.  False when the port
 // stopped answering meanwhile.
 static bool setup_rest(int16_t centre[2], int16_t spread[2]) {
-    int32_t sum[2] = {0, 0};
-    int16_t lo[2] = {0, 0}, hi[2] = {0, 0};
-    for (int16_t n = 0; n < SETUP_REST_READINGS; ++n) {
-        int16_t now[2], buttons;
-        joy_read(&now[0], &now[1], &buttons);
-        if (now[0] == -1 || now[1] == -1) return false;
-        for (int i = 0; i < 2; ++i) {
-            sum[i] += now[i];
-            if (n == 0 || now[i] < lo[i]) lo[i] = now[i];
-            if (n == 0 || now[i] > hi[i]) hi[i] = now[i];
-        }
+    SetupRest rest;
+    memset(&rest, 0, sizeof rest);
+    while (rest.readings < SETUP_REST_READINGS) {
+        int16_t x, y, buttons;
+        joy_read(&x, &y, &buttons);
+        if (x == -1 || y == -1) return false;
+        setup_rest_add(&rest, x, y);
         delay_ms(SETUP_PASS_MS);
     }
-    for (int i = 0; i < 2; ++i) {
-        centre[i] = static_cast<int16_t>((sum[i] + SETUP_REST_READINGS / 2) / SETUP_REST_READINGS);
-        spread[i] = static_cast<int16_t>(hi[i] - lo[i]);
-    }
+    setup_rest_measure(&rest, centre, spread);
     return true;
 }
 

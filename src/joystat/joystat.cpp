@@ -104,11 +104,11 @@ static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasu
     report_line(2, 15, "Let go of the stick: its rest is measured for 3 seconds.");
     report_line(REPORT_ROW_KEYS, 14, "Esc quits");
     report_wait_release(stick);
-    while (m->rest_readings < REPORT_REST_READINGS) {
+    while (m->rest.readings < REPORT_REST_READINGS) {
         int16_t x, y, buttons;
         if (report_read(stick, &x, &y, &buttons)) report_rest(m, x, y);
         char bar[41];
-        int16_t done = static_cast<int16_t>(m->rest_readings * 40 / REPORT_REST_READINGS);
+        int16_t done = static_cast<int16_t>(m->rest.readings * 40 / REPORT_REST_READINGS);
         for (int16_t i = 0; i < 40; ++i) bar[i] = static_cast<char>(i < done ? 0xDB : 0xB0);
         bar[40] = '\0';
         snprintf(text, sizeof text, "X:%3d  Y:%3d   %s", x, y, bar);

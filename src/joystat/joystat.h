@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "joysetup/joysetup.h"
 #include "joystick/joystick.h"
 
 // Exit statuses of the program.
@@ -31,10 +32,8 @@ enum { REPORT_BINS = 32 };
 // edge.  Counts of one stick, X then Y.
 struct ReportMeasure {
     int16_t stick;
-    int16_t rest_readings;
-    int32_t rest_sum[2];
-    int16_t rest_lo[2], rest_hi[2];
-    int16_t centre[2];  // the rest's mean, once the rest is done
+    SetupRest rest;
+    int16_t centre[2], spread[2];  // the rest's mean and spread, once it is done
     int16_t sweep_readings;
     int16_t sweep_lo[2], sweep_hi[2];
     int16_t bin_x[REPORT_BINS], bin_y[REPORT_BINS];

@@ -16,21 +16,11 @@ void report_begin(ReportMeasure* m, int16_t stick) {
     for (int i = 0; i < REPORT_BINS; ++i) m->bin_far[i] = -1;
 }
 
-void report_rest(ReportMeasure* m, int16_t x, int16_t y) {
-    int16_t v[2] = {x, y};
-    for (int i = 0; i < 2; ++i) {
-        if (m->rest_readings == 0 || v[i] < m->rest_lo[i]) m->rest_lo[i] = v[i];
-        if (m->rest_readings == 0 || v[i] > m->rest_hi[i]) m->rest_hi[i] = v[i];
-        m->rest_sum[i] += v[i];
-    }
-    ++m->rest_readings;
-}
+void report_rest(ReportMeasure* m, int16_t x, int16_t y) { setup_rest_add(&m->rest, x, y); }
 
 void report_rest_done(ReportMeasure* m) {
+    setup_rest_measure(&m->rest, m->centre, m->spread);
     for (int i = 0; i < 2; ++i) {
-        int32_t n = m->rest_readings;
-        // Rounded to the nearest count; counts are never negative.
-        m->centre[i] = static_cast<int16_t>(n > 0 ? (m->rest_sum[i] + n / 2) / n : 0);
         m->sweep_lo[i] = m->centre[i];
         m->sweep_hi[i] = m->centre[i];
     }
@@ -109,13 +99,13 @@ static int16_t report_out(int16_t threshold, int16_t bound, int16_t end, bool be
 void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t saved_from_file, ReportResult* r) {
     memset(r, 0, sizeof *r);
     r->stick = m->stick;
-    r->rest_readings = m->rest_readings;
+    r->rest_readings = m->rest.readings;
     r->sweep_readings = m->sweep_readings;
     for (int i = 0; i < 2; ++i) {
         r->mean[i] = m->centre[i];
-        r->rest_lo[i] = m->rest_lo[i];
-        r->rest_hi[i] = m->rest_hi[i];
-        r->spread[i] = static_cast<int16_t>(m->rest_hi[i] - m->rest_lo[i]);
+        r->rest_lo[i] = m->rest.lo[i];
+        r->rest_hi[i] = m->rest.hi[i];
+        r->spread[i] = m->spread[i];
         r->reach_lo[i] = m->sweep_lo[i];
         r->reach_hi[i] = m->sweep_hi[i];
     }

@@ -21,6 +21,10 @@ bool parse_83(const char* name, char fcb[11], char shown[13]);
 // decide, not access(), which lets root write anything.
 inline bool read_only(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
+// A file that a save may replace, a rename may land on or a delete remove:
+// a regular file that is not read-only.
+inline bool changeable(const struct stat& st) { return S_ISREG(st.st_mode) && !read_only(st); }
+
 // The ending signals held off for the life of the object, so that a handler
 // never sees a file made but not yet noted, or renamed but still noted.
 class EndingSignalsHeld {

@@ -175,7 +175,7 @@ int FileServices::make_new(const std::string& host_path) {
     struct stat before;
     mode_t mode = 0600;
     if (lstat(host_path.c_str(), &before) == 0) {
-        if (!S_ISREG(before.st_mode) || read_only(before)) return -1;
+        if (!changeable(before)) return -1;
         mode = before.st_mode & 0777;
         EndingSignalsHeld held;
         if (::unlink(host_path.c_str()) != 0) return -1;
@@ -203,7 +203,7 @@ int16_t FileServices::delete_file(const char* path) {
     std::string host_path;
     if (!resolve(path, host_path, false)) return -1;
     struct stat st;
-    if (stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || read_only(st)) return -1;
+    if (stat(host_path.c_str(), &st) != 0 || !changeable(st)) return -1;
     if (faults.fail_delete) return -1;
     forget_names();
     EndingSignalsHeld held;
@@ -232,7 +232,7 @@ int16_t FileServices::rename(const char* from, const char* to) {
             dest = link_target(b);
             if (dest.empty() || stat(dest.c_str(), &st) != 0) return -1;
         }
-        if (!S_ISREG(st.st_mode) || read_only(st)) return -1;
+        if (!changeable(st)) return -1;
         mode = st.st_mode & 07777;
         if (st.st_dev == from_dev && st.st_ino == from_ino && !same_entry(a, dest)) {
             // Two names of one file, for which the host's rename does

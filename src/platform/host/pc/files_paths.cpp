@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-
 namespace host {
 
 namespace {

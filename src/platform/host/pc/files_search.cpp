@@ -4,16 +4,13 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ctime>
-#include <functional>
 
 #include "platform/host/pc/files_internal.h"
-
 
 namespace host {
 
@@ -46,8 +43,6 @@ std::string fcb_form(const std::string& s) {
     put(ext, 8, 3);
     return out;
 }
-
-// One pass over a name: whether it fits 8.3 with only characters DOS allows
 
 uint8_t attributes_of(const struct stat& st) {
     uint8_t a = 0;

@@ -6,8 +6,6 @@
 
 namespace host {
 
-namespace {
-
 // SDL2 is mapped into the process only when a stick asks for it: a program
 // told to use no stick, the demo or a js_event stream carries none of SDL's
 // libraries (and their dozens of dependencies).  SDL's own header gives the
@@ -31,6 +29,8 @@ struct SdlLibrary {
     decltype(&SDL_JoystickGetDeviceInstanceID) JoystickGetDeviceInstanceID = nullptr;
     bool loaded = false;
 };
+
+namespace {
 
 template <typename F>
 bool bind(void* library, F& f, const char* name) {
@@ -76,12 +76,10 @@ const SdlLibrary* sdl_library(std::string& error) {
 }  // namespace
 
 SdlStick::~SdlStick() {
-    std::string unused;
-    const SdlLibrary* sdl = started_ ? sdl_library(unused) : nullptr;
-    if (!sdl) return;
-    if (second_) sdl->JoystickClose(second_);
-    if (joystick_) sdl->JoystickClose(joystick_);
-    sdl->QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (!sdl_) return;
+    if (second_) sdl_->JoystickClose(second_);
+    if (joystick_) sdl_->JoystickClose(joystick_);
+    sdl_->QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 bool SdlStick::start(std::string& error) {
@@ -96,7 +94,7 @@ bool SdlStick::start(std::string& error) {
     }
     // Read by hand after each update: no event queue to fill up.
     sdl->JoystickEventState(SDL_IGNORE);
-    started_ = true;
+    sdl_ = sdl;
     return true;
 }
 
@@ -131,8 +129,7 @@ void drop_if_gone(const SdlLibrary* sdl, SDL_Joystick*& j) {
 }  // namespace
 
 void SdlStick::update(GamePort& port, uint64_t now_ms) {
-    std::string unused;
-    const SdlLibrary* sdl = started_ ? sdl_library(unused) : nullptr;
+    const SdlLibrary* sdl = sdl_;
     if (!sdl) return stand_in(port, now_ms);
     sdl->JoystickUpdate();  // reads the devices and looks for new ones
     drop_if_gone(sdl, joystick_);

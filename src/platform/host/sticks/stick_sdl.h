@@ -18,6 +18,8 @@ struct _SDL_Joystick;
 
 namespace host {
 
+struct SdlLibrary;  // SDL2's routines, once loaded
+
 class SdlStick : public Stick {
 public:
     explicit SdlStick(std::unique_ptr<Stick> fallback = nullptr) : fallback_(std::move(fallback)) {}
@@ -32,7 +34,7 @@ private:
     // While no joystick is there: the fallback stick, or an empty port.
     void stand_in(GamePort& port, uint64_t now_ms);
 
-    bool started_ = false;
+    const SdlLibrary* sdl_ = nullptr;  // loaded, its joystick subsystem started
     _SDL_Joystick* joystick_ = nullptr;
     _SDL_Joystick* second_ = nullptr;  // stick B, while a second one is there
     std::unique_ptr<Stick> fallback_;

@@ -72,23 +72,21 @@ std::string linux_name(const std::string& file) {
     return file.substr(0, n - 4);
 }
 
-bool is_program(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 bool is_regular(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+bool is_program(const std::string& path) { return is_regular(path) && access(path.c_str(), X_OK) == 0; }
 
 // The entry of the host folder `dir` called `name`: that spelling when it is
 // there, else the first in byte order of those that differ from it only in
 // letter case.
 bool entry_named(const std::string& dir, const std::string& name, std::string& path) {
     struct stat st;
-    if (lstat((dir + "/" + name).c_str(), &st) == 0) {
-        path = dir + "/" + name;
+    std::string exact = dir + "/" + name;
+    if (lstat(exact.c_str(), &st) == 0) {
+        path = exact;
         return true;
     }
     DIR* d = opendir(dir.c_str());

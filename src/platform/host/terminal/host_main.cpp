@@ -84,8 +84,7 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     Machine& m = machine();
     m.files.root = "/";
     m.files.cwd = ".";
-    m.program_dir = own_program_dir();
-    m.program_dir_is_own = true;
+    m.program_dir_is_own = true;  // looked up at each start
     bool started_by_suite = take_handed_screen(m);
     FrontendOptions options;
     options.mouse = display.caps.xterm_like;

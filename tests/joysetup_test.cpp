@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "joysetup/joysetup.h"
+#include "joystick/calibrate.h"
 #include "joystick/joystick.h"
 #include "platform/common/demo_stick.h"
 #include "platform/host/sticks/stick_demo.h"
@@ -92,7 +93,7 @@ TEST(SetupCalibrate, ThresholdsLieHalfwayBetweenTheCentreAndEachEnd) {
         JoyCalibration cal;
         const int16_t centre[2] = {c.cx, c.cy}, spread[2] = {0, 0};
         const int16_t lo[2] = {c.x_min, c.y_min}, hi[2] = {c.x_max, c.y_max};
-        EXPECT_EQ(setup_calibrate(&cal, centre, spread, lo, hi), 0);
+        EXPECT_EQ(cal_fit(&cal, centre, spread, lo, hi), 0);
         EXPECT_EQ(fields(cal), c.want);
     }
 }
@@ -129,13 +130,13 @@ TEST(SetupCalibrate, EachEndMustReachAQuarterOfTheCentreAndThreeTimesTheRestSpre
             JoyCalibration cal;
             int16_t centre[2] = {250, 250}, spread[2] = {0, 0}, lo[2] = {0, 0}, hi[2] = {500, 500};
             centre[axis] = c.centre, spread[axis] = c.spread, lo[axis] = c.lo, hi[axis] = c.hi;
-            uint8_t want = c.enough ? 0 : axis == 0 ? SETUP_AXIS_X : SETUP_AXIS_Y;
-            EXPECT_EQ(setup_calibrate(&cal, centre, spread, lo, hi), want);
+            uint8_t want = c.enough ? 0 : axis == 0 ? CAL_AXIS_X : CAL_AXIS_Y;
+            EXPECT_EQ(cal_fit(&cal, centre, spread, lo, hi), want);
         }
     }
     JoyCalibration cal;
     const int16_t centre[2] = {300, 300}, spread[2] = {0, 0};
-    EXPECT_EQ(setup_calibrate(&cal, centre, spread, centre, centre), SETUP_AXIS_X | SETUP_AXIS_Y)
+    EXPECT_EQ(cal_fit(&cal, centre, spread, centre, centre), CAL_AXIS_X | CAL_AXIS_Y)
         << "a stick that never moved is refused on both axes";
 }
 

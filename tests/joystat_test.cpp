@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "joysetup/joysetup.h"
 #include "joystat/joystat.h"
+#include "joystick/calibrate.h"
 #include "joystick/joystick.h"
 #include "support/scripted_machine.h"
 #include "support/screen_rows.h"
@@ -121,10 +121,10 @@ TEST(ReportArithmetic, RestReachCircularityAndSuggestionFromMeasuredReadings) {
         // Its jitter in the sweep reaches nowhere: the setup's least reach
         // round the rest (a quarter of the centre's count) is not left.
         {"a stick that never leaves the centre", noisy_rest(250, 250, 2), noisy_rest(250, 250, 2), {250, 250}, {4, 4},
-         {-1, -1, -1, -1, -1, -1, -1, -1}, -1, SETUP_AXIS_X | SETUP_AXIS_Y, {}, JOY_CENTRE},
+         {-1, -1, -1, -1, -1, -1, -1, -1}, -1, CAL_AXIS_X | CAL_AXIS_Y, {}, JOY_CENTRE},
         {"a stick that moves only up and down", still(250, 250),
          round_the({{250, 0}, {250, 500}}, 50), {250, 250}, {0, 0},
-         {100, -1, -1, -1, 100, -1, -1, -1}, -1, SETUP_AXIS_X, {}, JOY_CENTRE},
+         {100, -1, -1, -1, 100, -1, -1, -1}, -1, CAL_AXIS_X, {}, JOY_CENTRE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,7 +162,7 @@ TEST(ReportArithmetic, ARestThatWandersAsFarAsTheSetupsLeastReachIsSaidToHaveMov
     std::vector<Point> wandering = still(250, 250, 60);
     for (int i = 0; i < 60; ++i) wandering.push_back({250 + i % 2, 100});  // mean Y 175: 43 is a quarter
     ReportResult moved = measure(REPORT_STICK_A, wandering, square);
-    EXPECT_EQ(moved.rest_moved, SETUP_AXIS_Y);
+    EXPECT_EQ(moved.rest_moved, CAL_AXIS_Y);
     char text[REPORT_TEXT_MAX];
     std::string t(text, report_text(&moved, "\n", text, sizeof text));
     EXPECT_NE(t.find("\nrest.steady no\n"), std::string::npos);
@@ -170,7 +170,7 @@ TEST(ReportArithmetic, ARestThatWandersAsFarAsTheSetupsLeastReachIsSaidToHaveMov
 
     // Jitter short of a quarter of the centre's count is noise, not a move.
     EXPECT_EQ(measure(REPORT_STICK_A, noisy_rest(250, 250, 30), square).rest_moved, 0);  // a spread of 60
-    EXPECT_EQ(measure(REPORT_STICK_A, noisy_rest(250, 250, 31), square).rest_moved, SETUP_AXIS_X | SETUP_AXIS_Y);  // 62
+    EXPECT_EQ(measure(REPORT_STICK_A, noisy_rest(250, 250, 31), square).rest_moved, CAL_AXIS_X | CAL_AXIS_Y);  // 62
 }
 
 TEST(ReportText, OneFactALineThenSentencesWithTheMachinesLineEnd) {
@@ -224,7 +224,7 @@ TEST(ReportText, OneFactALineThenSentencesWithTheMachinesLineEnd) {
     EXPECT_NE(t.find("\nreach.up-left none\ncircularity none\nrange too-small x y\n\n"), std::string::npos) << t;
     EXPECT_EQ(t.find("suggested."), std::string::npos);
     EXPECT_EQ(t.find("saved."), std::string::npos);
-    EXPECT_NE(t.find(std::string("\n") + setup_small_message(SETUP_AXIS_X | SETUP_AXIS_Y) + "\n"), std::string::npos);
+    EXPECT_NE(t.find(std::string("\n") + cal_small_message(CAL_AXIS_X | CAL_AXIS_Y) + "\n"), std::string::npos);
     EXPECT_EQ(t.find('\r'), std::string::npos);
 
     // A buffer too small for the report is filled and ended, never overrun.
@@ -367,7 +367,7 @@ TEST_F(Report, AStickThatIsNotPluggedInCannotBeMeasuredAndAStillOneIsTooSmall) {
     EXPECT_NE(message.find("Stick B is not plugged in."), std::string::npos) << message;
     EXPECT_NE(live_b.find("X:768  Y:768"), std::string::npos) << live_b;
     EXPECT_EQ(polls_in_rest, 251u);
-    EXPECT_NE(report_range.find(setup_small_message(SETUP_AXIS_X | SETUP_AXIS_Y)), std::string::npos) << report_range;
+    EXPECT_NE(report_range.find(cal_small_message(CAL_AXIS_X | CAL_AXIS_Y)), std::string::npos) << report_range;
 }
 
 TEST_F(Report, WithoutAGamePortTheNoticeIsShownAndTheStatusIsTwo) {

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "joysetup/joysetup.h"
+#include "joystick/calibrate.h"
 #include "joystick/joystick.h"
 #include "joytest/joytest.h"
 #include "mouse/mouse.h"
@@ -119,16 +120,16 @@ static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2], const char
 // into centre, its highest less its lowest into spread.  False when the port
 // stopped answering meanwhile.
 static bool setup_rest(int16_t centre[2], int16_t spread[2]) {
-    SetupRest rest;
+    CalRest rest;
     memset(&rest, 0, sizeof rest);
     while (rest.readings < SETUP_REST_READINGS) {
         int16_t x, y, buttons;
         joy_read(&x, &y, &buttons);
         if (x == -1 || y == -1) return false;
-        setup_rest_add(&rest, x, y);
+        cal_rest_add(&rest, x, y);
         delay_ms(SETUP_PASS_MS);
     }
-    setup_rest_measure(&rest, centre, spread);
+    cal_rest_measure(&rest, centre, spread);
     return true;
 }
 
@@ -150,16 +151,16 @@ static int16_t setup_centre(int16_t centre[2], int16_t spread[2]) {
 // Step 2: the range, until it reaches far enough on both axes.
 static int16_t setup_range(const int16_t centre[2], const int16_t spread[2], JoyCalibration* cal) {
     char need[48];
-    snprintf(need, sizeof need, "each end X %d, Y %d or more from centre", setup_need(centre[0], spread[0]),
-             setup_need(centre[1], spread[1]));
+    snprintf(need, sizeof need, "each end X %d, Y %d or more from centre", cal_need(centre[0], spread[0]),
+             cal_need(centre[1], spread[1]));
     for (;;) {
         setup_texts("Step 2 of 3: move the stick round its whole range,", "then press button 1 or Enter.",
                     "Esc quits without saving.");
         int16_t lo[2] = {centre[0], centre[1]}, hi[2] = {centre[0], centre[1]};
         if (setup_follow(true, lo, hi, need) == SETUP_ESC) return SETUP_ESC;
-        uint8_t small = setup_calibrate(cal, centre, spread, lo, hi);
+        uint8_t small = cal_fit(cal, centre, spread, lo, hi);
         if (small == 0) return SETUP_GO;
-        if (static_cast<uint8_t>(msg_box(setup_small_message(small), "Move the stick to every end.  (T)ry again")) == CHAR_ESC) return SETUP_ESC;
+        if (static_cast<uint8_t>(msg_box(cal_small_message(small), "Move the stick to every end.  (T)ry again")) == CHAR_ESC) return SETUP_ESC;
     }
 }
 
@@ -182,7 +183,7 @@ static int16_t setup_check(const JoyCalibration* cal) {
             char t[2][16];
             snprintf(t[0], sizeof t[0], "X:%3d", x);
             snprintf(t[1], sizeof t[1], "Y:%3d", y);
-            const char* name = direction <= 8 ? setup_direction_names[direction] : "";
+            const char* name = direction <= 8 ? cal_direction_names[direction] : "";
             mouse_cursor(0);  // the driver's pointer must not be written over
             setup_readout(direction, t[0], t[1], name);
             mouse_cursor(1);

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "joysetup/joysetup.h"
+#include "joystick/calibrate.h"
 #include "joystick/joystick.h"
 
 // Exit statuses of the program.
@@ -32,7 +32,7 @@ enum { REPORT_BINS = 32 };
 // edge.  Counts of one stick, X then Y.
 struct ReportMeasure {
     int16_t stick;
-    SetupRest rest;
+    CalRest rest;
     int16_t centre[2], spread[2];  // the rest's mean and spread, once it is done
     int16_t sweep_readings;
     int16_t sweep_lo[2], sweep_hi[2];
@@ -64,8 +64,8 @@ struct ReportResult {
     // for a round gate, 141 for a square one; -1 unless every direction
     // was reached.
     int16_t circularity;
-    // The axes too small to classify (SETUP_AXIS_X, SETUP_AXIS_Y), by the
-    // setup's rule round the rest's mean; 0 when the range will do.
+    // The axes too small to classify (CAL_AXIS_X, CAL_AXIS_Y), by the
+    // calibration rule round the rest's mean; 0 when the range will do.
     uint8_t small;
     // The setup's calibration round the rest's mean, each threshold at
     // least three spreads of the rest away from it.
@@ -75,7 +75,7 @@ struct ReportResult {
     // Where the rest lies under the saved calibration (stick A only; stick
     // B has none): a direction code, JOY_NO_PORT for no region.
     uint8_t rest_direction;
-    // The axes (SETUP_AXIS_X, SETUP_AXIS_Y) whose rest spread reaches as far
+    // The axes (CAL_AXIS_X, CAL_AXIS_Y) whose rest spread reaches as far
     // as the setup asks an end to lie from the centre: the stick moved while
     // it was to rest, and the measurement says little.
     uint8_t rest_moved;

@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "joysetup/joysetup.h"
 #include "joystat/joystat.h"
+#include "joystick/calibrate.h"
 
 // Rest spreads a threshold keeps between itself and the rest's mean.
 enum { REPORT_SPREADS = 3 };
@@ -16,10 +16,10 @@ void report_begin(ReportMeasure* m, int16_t stick) {
     for (int i = 0; i < REPORT_BINS; ++i) m->bin_far[i] = -1;
 }
 
-void report_rest(ReportMeasure* m, int16_t x, int16_t y) { setup_rest_add(&m->rest, x, y); }
+void report_rest(ReportMeasure* m, int16_t x, int16_t y) { cal_rest_add(&m->rest, x, y); }
 
 void report_rest_done(ReportMeasure* m) {
-    setup_rest_measure(&m->rest, m->centre, m->spread);
+    cal_rest_measure(&m->rest, m->centre, m->spread);
     for (int i = 0; i < 2; ++i) {
         m->sweep_lo[i] = m->centre[i];
         m->sweep_hi[i] = m->centre[i];
@@ -121,7 +121,7 @@ void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t 
     // Readings nearer the rest than the setup asks an end to be (inside the
     // ellipse through that distance on each axis) are the stick resting or
     // jittering, not reaching anywhere.
-    int16_t need_x = setup_need(r->mean[0], r->spread[0]), need_y = setup_need(r->mean[1], r->spread[1]);
+    int16_t need_x = cal_need(r->mean[0], r->spread[0]), need_y = cal_need(r->mean[1], r->spread[1]);
     for (int b = 0; b < REPORT_BINS; ++b) {
         if (m->bin_far[b] < 0) continue;
         if (!report_beyond(m->bin_x[b] - r->mean[0], need_x, m->bin_y[b] - r->mean[1], need_y)) continue;
@@ -154,7 +154,7 @@ void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t 
     }
     r->circularity = every && axes > 0 ? static_cast<int16_t>((diagonals * 100 + axes / 2) / axes) : -1;
 
-    r->small = setup_calibrate(&r->suggested, r->mean, r->spread, r->reach_lo, r->reach_hi);
+    r->small = cal_fit(&r->suggested, r->mean, r->spread, r->reach_lo, r->reach_hi);
     JoyCalibration& s = r->suggested;
     int16_t keep_x = static_cast<int16_t>(REPORT_SPREADS * r->spread[0]);
     int16_t keep_y = static_cast<int16_t>(REPORT_SPREADS * r->spread[1]);
@@ -164,7 +164,7 @@ void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t 
     s.y_high = report_out(s.y_high, static_cast<int16_t>(s.y_centre + keep_y), s.y_max, false);
 
     for (int i = 0; i < 2; ++i) {
-        if (r->spread[i] >= setup_need(r->mean[i], 0)) r->rest_moved |= i == 0 ? SETUP_AXIS_X : SETUP_AXIS_Y;
+        if (r->spread[i] >= cal_need(r->mean[i], 0)) r->rest_moved |= i == 0 ? CAL_AXIS_X : CAL_AXIS_Y;
     }
     r->saved = *saved;
     r->saved_from_file = saved_from_file;
@@ -237,7 +237,7 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
         report_put(&o, "rest.%c.spread %d", a, r->spread[i]);
     }
     bool a_stick = r->stick == REPORT_STICK_A;
-    const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? setup_direction_names[r->rest_direction] : "none";
+    const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? cal_direction_names[r->rest_direction] : "none";
     report_put(&o, "rest.direction %s", a_stick ? rest_name : "none");
     report_put(&o, "rest.steady %s", r->rest_moved ? "no" : "yes");
     report_put(&o, "sweep.readings %d", r->sweep_readings);
@@ -246,11 +246,11 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
         report_put(&o, "reach.%c.highest %d", report_axis_names[i], r->reach_hi[i]);
     }
     for (int d = 1; d < REPORT_DIRS; ++d) {
-        report_put(&o, "reach.%s %s", setup_direction_names[d], report_value(r->reach[d], v));
+        report_put(&o, "reach.%s %s", cal_direction_names[d], report_value(r->reach[d], v));
     }
     report_put(&o, "circularity %s", report_value(r->circularity, v));
     if (r->small == 0) report_put(&o, "range ok");
-    else report_put(&o, "range too-small%s%s", r->small & SETUP_AXIS_X ? " x" : "", r->small & SETUP_AXIS_Y ? " y" : "");
+    else report_put(&o, "range too-small%s%s", r->small & CAL_AXIS_X ? " x" : "", r->small & CAL_AXIS_Y ? " y" : "");
     if (r->small == 0) report_calibration_facts(&o, "suggested", &r->suggested);
     if (a_stick) report_calibration_facts(&o, "saved", &r->saved);
 
@@ -267,15 +267,15 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     char reach[120] = "";
     for (int d = 1; d < REPORT_DIRS; ++d) {
         char one[24];
-        if (r->reach[d] < 0) snprintf(one, sizeof one, "%s none", setup_direction_names[d]);
-        else snprintf(one, sizeof one, "%s %d %%", setup_direction_names[d], r->reach[d]);
+        if (r->reach[d] < 0) snprintf(one, sizeof one, "%s none", cal_direction_names[d]);
+        else snprintf(one, sizeof one, "%s %d %%", cal_direction_names[d], r->reach[d]);
         if (d > 1) strcat(reach, ", ");
         strcat(reach, one);
     }
     report_put(&o, "Reach: %s.", reach);
     if (r->circularity < 0) report_put(&o, "Circularity: not measured, the stick did not go every way.");
     else report_put(&o, "Circularity: %d %% (about 100 %% for a round gate, about 141 %% for a square one).", r->circularity);
-    if (r->small != 0) report_put(&o, "%s", setup_small_message(r->small));
+    if (r->small != 0) report_put(&o, "%s", cal_small_message(r->small));
     else report_calibration_sentence(&o, "Suggested calibration", &r->suggested);
     if (a_stick) {
         report_calibration_sentence(&o, r->saved_from_file ? "Saved calibration (RUNEFORG.OPT)" : "Built-in calibration",

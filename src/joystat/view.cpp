@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "joysetup/joysetup.h"
+#include "joystick/calibrate.h"
 #include "joystat/joystat.h"
 #include "screen/screen.h"
 #include "ui/window.h"
@@ -91,7 +91,7 @@ void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const JoyCalib
     }
     uint8_t direction = JOY_NO_PORT;
     joy_classify(&direction, counts[0], counts[1], cal);
-    snprintf(text, sizeof text, "%-11s", direction <= JOY_UP_LEFT ? setup_direction_names[direction] : "");
+    snprintf(text, sizeof text, "%-11s", direction <= JOY_UP_LEFT ? cal_direction_names[direction] : "");
     report_at(REPORT_COL_A + REPORT_PLOT_W + 2, 6, 11, "Direction:");
     report_at(REPORT_COL_A + REPORT_PLOT_W + 2, 7, 15, text);
     snprintf(text, sizeof text, "Buttons  1:%s  2:%s  3:%s  4:%s", report_button_state[buttons & 1],
@@ -127,7 +127,7 @@ void report_show(const ReportResult* r) {
                  r->rest_hi[i], r->spread[i]);
         report_line(static_cast<int16_t>(3 + i), 11, text);
     }
-    const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? setup_direction_names[r->rest_direction] : "none";
+    const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? cal_direction_names[r->rest_direction] : "none";
     if (r->stick != REPORT_STICK_A) snprintf(text, sizeof text, "Stick B has no saved calibration.");
     else if (r->rest_direction == JOY_CENTRE) snprintf(text, sizeof text, "At rest it reads: centre");
     else snprintf(text, sizeof text, "At rest it reads: %s: run the joystick setup", rest_name);
@@ -149,7 +149,7 @@ void report_show(const ReportResult* r) {
     report_line(10, 14, text);
 
     report_line(12, 14, "Calibration X  min  low  mid high  max    Y  min  low  mid high  max");
-    if (r->small != 0) report_line(13, 15, setup_small_message(r->small));
+    if (r->small != 0) report_line(13, 15, cal_small_message(r->small));
     else report_calibration_row(13, "  suggested", &r->suggested);
     if (r->stick == REPORT_STICK_A) {
         report_calibration_row(14, r->saved_from_file ? "  saved" : "  built-in", &r->saved);

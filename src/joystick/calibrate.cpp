@@ -1,23 +1,23 @@
-// The setup's rule for a calibration, shared with the joystick report: the
+// A calibration measured against the stick: the rest from its readings, the
 // reach each end must have from the centre, the thresholds halfway between
 // the centre and each end, the words for a range too small to classify, and
 // the directions' names.
 #include <string.h>
 
-#include "joysetup/joysetup.h"
+#include "joystick/calibrate.h"
 
-const char* const setup_direction_names[9] = {
+const char* const cal_direction_names[9] = {
     "centre", "up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left",
 };
 
-int16_t setup_need(int16_t centre, int16_t spread) {
+int16_t cal_need(int16_t centre, int16_t spread) {
     int16_t need = static_cast<int16_t>(centre / 4);
-    if (need < SETUP_MIN_REACH) need = SETUP_MIN_REACH;
+    if (need < CAL_MIN_REACH) need = CAL_MIN_REACH;
     if (spread * 3 > need) need = static_cast<int16_t>(spread * 3);
     return need;
 }
 
-void setup_rest_add(SetupRest* rest, int16_t x, int16_t y) {
+void cal_rest_add(CalRest* rest, int16_t x, int16_t y) {
     int16_t v[2] = {x, y};
     for (int i = 0; i < 2; ++i) {
         if (rest->readings == 0 || v[i] < rest->lo[i]) rest->lo[i] = v[i];
@@ -27,7 +27,7 @@ void setup_rest_add(SetupRest* rest, int16_t x, int16_t y) {
     ++rest->readings;
 }
 
-void setup_rest_measure(const SetupRest* rest, int16_t centre[2], int16_t spread[2]) {
+void cal_rest_measure(const CalRest* rest, int16_t centre[2], int16_t spread[2]) {
     int32_t n = rest->readings;
     for (int i = 0; i < 2; ++i) {
         // Counts are never negative, so adding half rounds to the nearest.
@@ -36,7 +36,7 @@ void setup_rest_measure(const SetupRest* rest, int16_t centre[2], int16_t spread
     }
 }
 
-uint8_t setup_calibrate(JoyCalibration* cal, const int16_t centre[2], const int16_t spread[2], const int16_t lo[2],
+uint8_t cal_fit(JoyCalibration* cal, const int16_t centre[2], const int16_t spread[2], const int16_t lo[2],
                         const int16_t hi[2]) {
     int16_t fields[10];  // the calibration's layout: five an axis, X first
     uint8_t small = 0;
@@ -48,17 +48,17 @@ uint8_t setup_calibrate(JoyCalibration* cal, const int16_t centre[2], const int1
         f[2] = c;
         f[3] = static_cast<int16_t>(c + (hi[i] - c) / 2);
         f[4] = hi[i];
-        int16_t need = setup_need(c, spread[i]);
+        int16_t need = cal_need(c, spread[i]);
         bool low_end = c - lo[i] >= need || lo[i] <= 0;
         bool high_end = hi[i] - c >= need || hi[i] >= JOY_MAX_POLLS;
-        if (!low_end || !high_end) small |= i == 0 ? SETUP_AXIS_X : SETUP_AXIS_Y;
+        if (!low_end || !high_end) small |= i == 0 ? CAL_AXIS_X : CAL_AXIS_Y;
     }
     memcpy(cal, fields, sizeof fields);
     return small;
 }
 
-const char* setup_small_message(uint8_t small) {
-    if (small == SETUP_AXIS_X) return "The X range (left and right) is too small to classify!";
-    if (small == SETUP_AXIS_Y) return "The Y range (up and down) is too small to classify!";
+const char* cal_small_message(uint8_t small) {
+    if (small == CAL_AXIS_X) return "The X range (left and right) is too small to classify!";
+    if (small == CAL_AXIS_Y) return "The Y range (up and down) is too small to classify!";
     return "The X and the Y range are too small to classify!";
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace host {
@@ -17,6 +18,21 @@ namespace {
 constexpr unsigned char kButton = 0x01, kAxis = 0x02, kInit = 0x80;
 constexpr unsigned char kAxes = 64;      // the input layer's ABS_CNT
 constexpr unsigned kInputMajor = 13;     // /dev/input/js*
+
+// The name of the driver behind joystick device `rdev`, from sysfs: the
+// character device's input device, and that device's parent (a USB
+// interface or a HID device), whose driver link names it.  "" when it
+// cannot be told.
+std::string driver_of(dev_t rdev) {
+    std::string link = "/sys/dev/char/" + std::to_string(major(rdev)) + ":" + std::to_string(minor(rdev)) +
+                       "/device/device/driver";
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) return "";
+    target[n] = 0;
+    const char* slash = std::strrchr(target, '/');
+    return slash ? slash + 1 : target;
+}
 }
 
 int axis_to_count(int v) {
@@ -62,7 +78,42 @@ bool JsdevStick::open(const std::string& path, std::string& error) {
         return false;
     }
     path_ = path;
+    if (kind_ == DEVICE) read_maps(st.st_rdev);
+    else use_map(js_stream_port_map());
     return true;
+}
+
+void JsdevStick::read_maps(dev_t rdev) {
+    uint8_t naxes = 0, nbuttons = 0;
+    uint8_t axmap[ABS_CNT] = {};
+    uint16_t btnmap[KEY_MAX - BTN_MISC + 1] = {};
+    ioctl(fd_, JSIOCGAXES, &naxes);
+    ioctl(fd_, JSIOCGBUTTONS, &nbuttons);
+    if (ioctl(fd_, JSIOCGAXMAP, axmap) < 0) naxes = 0;
+    if (ioctl(fd_, JSIOCGBTNMAP, btnmap) < 0) nbuttons = 0;
+    char name[128] = {};
+    if (ioctl(fd_, JSIOCGNAME(sizeof name - 1), name) > 0) name_ = name;
+    std::string driver = driver_of(rdev);
+    JsDeviceMaps device;
+    device.axes = axmap;
+    device.naxes = naxes < ABS_CNT ? naxes : ABS_CNT;
+    device.buttons = btnmap;
+    device.nbuttons = nbuttons;
+    device.driver = driver.c_str();
+    use_map(js_port_map(device));
+}
+
+void JsdevStick::use_map(const JsPortMap& map) {
+    map_ = map;
+    std::memset(axis_role_, -1, sizeof axis_role_);
+    std::memset(button_role_, -1, sizeof button_role_);
+    for (int k = 0; k < 4; ++k) {
+        if (map.axis[k] >= 0 && map.axis[k] < 256) axis_role_[map.axis[k]] = static_cast<int8_t>(k);
+        if (map.button[k] >= 0 && map.button[k] < 256) button_role_[map.button[k]] = static_cast<int8_t>(k);
+    }
+    // A device's stick B is there from the start when its maps have one; a
+    // stream's from the first record that names it.
+    b_seen_ = kind_ == DEVICE && map.has_b();
 }
 
 bool JsdevStick::plausible(const unsigned char r[8]) {
@@ -75,16 +126,17 @@ bool JsdevStick::plausible(const unsigned char r[8]) {
 void JsdevStick::take(const unsigned char r[8]) {
     int value = static_cast<int16_t>(r[4] | r[5] << 8);
     unsigned char type = r[6] & ~kInit, number = r[7];
-    if (type == kAxis && number < 4) {
-        // Axes 2 and 3 are the second stick's X and Y.
-        int& axis = number == 0 ? x_ : number == 1 ? y_ : number == 2 ? b_x_ : b_y_;
+    int role = type == kAxis ? axis_role_[number] : type == kButton ? button_role_[number] : -1;
+    if (role < 0) return;
+    if (type == kAxis) {
+        // Roles 2 and 3 are the second stick's X and Y.
+        int& axis = role == 0 ? x_ : role == 1 ? y_ : role == 2 ? b_x_ : b_y_;
         axis = axis_to_count(value);
-        if (number >= 2) b_seen_ = true;
-    } else if (type == kButton && number < 4) {
-        unsigned bit = 1u << number;
+    } else {
+        unsigned bit = 1u << role;
         buttons_ = value ? (buttons_ | bit) : (buttons_ & ~bit);
-        if (number >= 2) b_seen_ = true;
     }
+    if (role >= 2 && kind_ != DEVICE) b_seen_ = true;
 }
 
 void JsdevStick::feed(const unsigned char* bytes, std::size_t count) {

@@ -1,9 +1,12 @@
 // A Linux joystick device, or any file or FIFO that carries the kernel
 // joystick API's 8-byte js_event records (time, value, type, number; INIT
 // events included), followed as its events come.  Anything else is refused.
-// Axes 0 and 1 and buttons 0 and 1 are stick A; axes 2 and 3 and buttons 2
-// and 3 are stick B (the port's buttons 3 and 4), plugged in from the first
-// record that names one of them on.
+// A joystick device's axes and buttons are taken by what they are, from its
+// axis and button maps (stick_jsmap.h); its stick B is there when the maps
+// give it one.  A file or FIFO has no maps: its axes 0 and 1 and buttons 0
+// and 1 are stick A, axes 2 and 3 and buttons 2 and 3 stick B (the port's
+// buttons 3 and 4), plugged in from the first record that names one of them
+// on.
 //
 // An update reads a bounded amount.  When a FIFO's writer goes away its half
 // record is dropped and the FIFO waits, quiet, for the next writer; a plain
@@ -18,12 +21,16 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/types.h>
+
 #include "platform/host/sticks/stick.h"
+#include "platform/host/sticks/stick_jsmap.h"
 
 namespace host {
 
 class JsdevStick : public Stick {
 public:
+    JsdevStick() { use_map(js_stream_port_map()); }
     ~JsdevStick() override;
     // False, with the reason, when the path cannot be opened.
     bool open(const std::string& path, std::string& error);
@@ -47,6 +54,10 @@ public:
     int b_x() const { return b_x_; }
     int b_y() const { return b_y_; }
     unsigned b_buttons() const { return buttons_ >> 2; }
+    // Which of the stream's axes and buttons feed the port.
+    const JsPortMap& port_map() const { return map_; }
+    // A device's own name (JSIOCGNAME); "" for a file or FIFO.
+    const std::string& device_name() const { return name_; }
 
 private:
     enum Kind { DEVICE, FIFO, PLAIN };
@@ -57,6 +68,9 @@ private:
     // A plain file now shorter than what was read of it was emptied (and
     // perhaps refilled): it is read again from its start.  True when so.
     bool emptied();
+    // A device's maps and name, read once it is open.
+    void read_maps(dev_t rdev);
+    void use_map(const JsPortMap& map);
 
     std::string path_;
     Kind kind_ = PLAIN;
@@ -69,7 +83,13 @@ private:
     int x_ = 250, y_ = 250;
     int b_x_ = 250, b_y_ = 250;
     bool b_seen_ = false;
-    unsigned buttons_ = 0;  // bits 0 to 3: buttons 0 to 3 of the stream
+    unsigned buttons_ = 0;  // bits 0 to 3: the port's buttons 1 to 4
+    JsPortMap map_ = js_stream_port_map();
+    // For each axis and button number of the stream, what it feeds: 0 to 3
+    // (stick A's X and Y, stick B's; the port's buttons 1 to 4), or -1.
+    int8_t axis_role_[256];
+    int8_t button_role_[256];
+    std::string name_;
 };
 
 }  // namespace host

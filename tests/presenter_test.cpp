@@ -132,6 +132,35 @@ TEST(Terminfo, EntriesSayWhatTheTerminalCanDo) {
     EXPECT_FALSE(host::load_caps(nullptr, caps, why));
 }
 
+// xterm's mouse reporting goes on wherever the entry has a key for mouse
+// reports or names a terminal that follows xterm, never on the Linux
+// console, whose entries list the key though it sends no such reports; and
+// whatever the bright colours do.  (The entries beyond ncurses-base come
+// from Debian's ncurses-term.)
+TEST(Terminfo, MouseReportingWhereTheEntrySaysSo) {
+    struct Case {
+        const char* term;
+        bool mouse, bright;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true}, {"xterm", true, true},
+        {"st", true, false},  // kmous, not xterm's colour rule
+        {"st-256color", true, false},   {"stterm-256color", true, false},
+        {"rxvt-unicode", true, true},   {"rxvt-unicode-256color", true, true},
+        {"tmux-256color", true, true},  {"screen", true, true},
+        {"putty", true, true},          {"konsole", true, true},
+        {"linux", false, false},        {"linux-16color", false, false},
+        {"vt100", false, false},        {"ansi", false, false},
+    };
+    for (const Case& c : cases) {
+        host::TermCaps caps;
+        std::string why;
+        ASSERT_TRUE(host::load_caps(c.term, caps, why)) << c.term << ": " << why << " (Debian's ncurses-term has it)";
+        EXPECT_EQ(caps.xterm_mouse, c.mouse) << c.term;
+        EXPECT_EQ(caps.xterm_like, c.bright) << c.term;
+    }
+}
+
 // Out of descriptors the terminfo database cannot be opened: the message
 // says so, instead of blaming the terminal type.
 TEST(Terminfo, OutOfDescriptorsIsSaidAsSuch) {

@@ -87,7 +87,7 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     m.program_dir_is_own = true;  // looked up at each start
     bool started_by_suite = take_handed_screen(m);
     FrontendOptions options;
-    options.mouse = display.caps.xterm_like;
+    options.mouse = display.caps.xterm_mouse;
     // What a program started by another leaves is on its caller's screen,
     // which the caller shows again: nothing of it goes on the ordinary one.
     options.keep_last_screen = setup.keep_last_screen && !started_by_suite;

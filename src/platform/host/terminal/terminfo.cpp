@@ -95,11 +95,15 @@ bool load_caps(const char* term, TermCaps& caps, std::string& why) {
     for (std::size_t i = 0; i + 1 < acsc.size(); i += 2)
         caps.acs[static_cast<unsigned char>(acsc[i]) & 0x7F] = acsc[i + 1];
     // xterm's own entries announce its SGR mouse; terminals that follow
-    // xterm go by its name or by their own names.
+    // xterm in their colours and mouse go by its name or by their own names.
     std::string kmous = str("kmous");
     caps.xterm_like = kmous == "\x1b[<" || !str("XM").empty();
     for (const char* prefix : {"xterm", "tmux", "screen", "rxvt", "vte", "alacritty", "foot", "kitty"})
         if (starts_with(caps.name, prefix)) caps.xterm_like = true;
+    // The mouse: there too, and wherever the entry has a key for mouse
+    // reports (st, rxvt-unicode, ...), but for the Linux console's entries,
+    // which list one though the console sends no xterm reports.
+    caps.xterm_mouse = (caps.xterm_like || !kmous.empty()) && !starts_with(caps.name, "linux");
     del_curterm(cur_term);
     cur_term = nullptr;
     if (!caps.can_address()) {

@@ -28,7 +28,8 @@ struct TermCaps {
     bool bce = false;         // erasing fills with the current background
     int colors = 0;           // 0 when the entry has none
     bool direct = false;      // the entry says 24-bit colour (RGB or Tc)
-    bool xterm_like = false;  // xterm's mouse reporting and bright colours (90-97) work
+    bool xterm_like = false;    // xterm's bright colours (90-97) work
+    bool xterm_mouse = false;   // xterm's mouse reporting works (modes 1000, 1003, 1006)
     // The alternate character set: for each VT100 line-drawing character
     // (the keys of acsc), what to send while it is selected; 0 when absent.
     char acs[128] = {};

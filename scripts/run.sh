@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev libncurses-dev
+need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev libncurses-dev libvterm-dev pkg-config
 cmake --preset default >/dev/null
 cmake --build --preset default --target suite >/dev/null
 if [ -z "${RF_JOYSTICK+set}" ]; then

@@ -12,6 +12,7 @@
 
 #include "platform/host/terminal/presenter.h"
 #include "platform/host/terminal/terminfo.h"
+#include "support/replay_terminal.h"
 
 using host::Display;
 using host::Palette;
@@ -451,6 +452,31 @@ TEST(Presenter, ASmallTerminalGetsAMessageUntilItGrows) {
     std::string back = p.frame(s);
     EXPECT_EQ(back.rfind("\x1b(B\x1b[m\x1b[H\x1b[2J", 0), 0u) << "grown: the whole screen comes back";
     EXPECT_NE(back.find('A'), std::string::npos);
+}
+
+// The message as a terminal of each width from 20 columns shows it (autowrap
+// off, as the programs set it): every word whole, in order, no line past the
+// right edge, nothing lost.
+TEST(Presenter, TheTooSmallMessageIsWrappedAtWordsForAnyWidth) {
+    const std::string text = "The terminal is too small: this program needs 80 columns and 25 rows.";
+    for (int rows : {25, 6}) {
+        for (int columns = 20; columns <= 80; ++columns) {
+            if (columns == 80 && rows == 25) continue;  // not too small
+            Presenter p(display_for("xterm-256color"));
+            p.resize(columns, rows);
+            testterm::ReplayTerminal term(columns, rows);
+            term.feed("\x1b[?7l" + p.frame(blank_screen()));
+            std::string shown;
+            for (int r = 0; r < rows; ++r) {
+                std::string line = term.row(r);
+                while (!line.empty() && line.back() == ' ') line.pop_back();
+                if (line.empty()) continue;
+                if (!shown.empty()) shown += ' ';
+                shown += line;
+            }
+            EXPECT_EQ(shown, text) << columns << "x" << rows;
+        }
+    }
 }
 
 TEST(Presenter, FinalTextKeepsRowsUpToTheLastOneHoldingAnything) {

@@ -379,6 +379,27 @@ bool Presenter::run(std::string& out, uint16_t cell, int row, int column, int n)
     return true;
 }
 
+void Presenter::small_message(std::string& out) {
+    // Wrapped at the spaces into the terminal's width, one row a line, so
+    // that no word is cut off by the right edge (nothing wraps by itself:
+    // autowrap is off); a word wider than the terminal is cut.
+    static const char kText[] = "The terminal is too small: this program needs 80 columns and 25 rows.";
+    int width = columns_ > 0 ? columns_ : 1;
+    const char* p = kText;
+    for (int row = 0; *p && row < (rows_ > 0 ? rows_ : 1); ++row) {
+        while (*p == ' ') ++p;
+        int n = static_cast<int>(std::strlen(p));
+        if (n > width) {
+            n = width;
+            while (n > 0 && p[n] != ' ') --n;
+            if (n == 0) n = width;
+        }
+        out += expand(d_.caps.cup, row, 0);
+        out.append(p, static_cast<std::size_t>(n));
+        p += n;
+    }
+}
+
 std::string Presenter::frame(const Screen& s) {
     std::string out;
     if (too_small()) {
@@ -386,11 +407,7 @@ std::string Presenter::frame(const Screen& s) {
         out += d_.caps.sgr0;
         out += d_.caps.clear;
         out += d_.caps.civis;
-        out += "The terminal is too small: this program needs 80 columns and 25 rows.";
-        if (columns_ < 72) {
-            out += "\r\nEnlarge the window to ";
-            out += "80x25.";
-        }
+        small_message(out);
         invalidate();
         small_shown_ = true;
         return out;

@@ -93,6 +93,8 @@ private:
     std::string colour(bool background, int colour) const;
     bool same_look(uint16_t a, uint16_t b) const;
     void move_to(std::string& out, int row, int column);
+    // The too-small message, for the terminal's size.
+    void small_message(std::string& out);
     // A run of `n` equal cells from (row, column), the first already set up
     // for: true when written as one erase or repeat.
     bool run(std::string& out, uint16_t cell, int row, int column, int n);

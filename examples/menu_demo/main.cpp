@@ -1,6 +1,7 @@
 // A small program on the text-mode user-interface library: a menu in a
 // pop-up window, then a message box that says what was chosen.  It prints the
-// number of the item chosen (0 after Escape) once the terminal is given back.
+// number of the item chosen (0 after Escape) once the terminal is given back,
+// with nothing of its screen left on it.
 #include <stdint.h>
 #include <stdio.h>
 
@@ -25,7 +26,7 @@ int demo(int, char**) {
     mouse_init();
     scr_fill(0, 0, 79, 24, 0x07);
     scr_fill(0, 0, 79, 0, 0x70);
-    scr_puts(1, 0, 0x70, "Menu demo: arrows or the mouse to pick, Enter or a click to choose, Esc to leave");
+    scr_puts(1, 0, 0x70, "Menu demo: arrows or the mouse pick, Enter or a click chooses, Esc leaves");
 
     uint8_t save[2 * (kW + 4) * (kH + 3)];
     int16_t colour = win_open(kX, kY, kW, kH, save);
@@ -45,6 +46,9 @@ int demo(int, char**) {
         snprintf(line, sizeof line, "You chose \"%s\".", kItems[chosen - 1]);
     }
     msg_box(line, "Press any key to end.");
+    // A cleared screen at the end: on Linux the last screen stays on the
+    // terminal as text, and this program leaves nothing of its own there.
+    scr_fill(0, 0, 79, 24, 0x07);
     return 0;
 }
 

@@ -85,6 +85,8 @@ run() {
 
     wait_text "Level editor"
     wait_text "Open level"
+    # The title bar is one row: nothing of it runs on into the row below.
+    [ -z "$(pane | sed -n 2p | tr -d ' ')" ] || fail "the title bar runs on into row 2: '$(pane | sed -n 2p)'"
     T send-keys -t demo Down
     sleep 0.2
     T send-keys -t demo Enter
@@ -97,6 +99,9 @@ run() {
     [ -s "$run/status" ] || fail "menu_demo did not end"
     [ "$(cat "$run/status")" = 0 ] || fail "exit status $(cat "$run/status"); stderr: $(cat "$run/err")"
     [ "$(cat "$run/out")" = 2 ] || fail "printed '$(cat "$run/out")', expected the second item, 2"
+    # Given back as found: none of the program's screen stays on the
+    # terminal, only what was there before it started.
+    [ -z "$(pane | tr -d ' ')" ] || fail "left on the terminal: $(pane | grep -v '^ *$')"
     local flags
     flags=$(T display -p -t demo '#{alternate_on} #{mouse_any_flag}')
     [ "$flags" = "0 0" ] || fail "terminal not given back: alternate, mouse = $flags"

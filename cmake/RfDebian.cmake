@@ -10,9 +10,6 @@
 # version is project()'s, the dependencies come from dpkg-shlibdeps.
 include(GNUInstallDirs)
 
-set(RF_DEB_PROGRAMS runeforge-joystick)
-set(RF_DEB_DEVELOPMENT libruneforge-ui-dev)
-
 install(TARGETS ${RF_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
 # Manual pages and changelogs go compressed, as Debian has them; man reads

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole install of a build: the programs in bin/ and their manual pages
 # in share/man/man1/ beside the library, each package's licence and
-# changelog; the installed programs answer --version and man finds the pages.
+# changelog, which names every program; the installed programs answer
+# --version and man finds the pages.
 #   install_programs.sh BUILD_DIR WORK VERSION PROGRAM...
 set -uo pipefail
 BUILD=$1 WORK=$2 VERSION=$3
@@ -27,6 +28,11 @@ for package in runeforge-joystick libruneforge-ui-dev; do
     cmp -s <(sed -n '/^ Permission/,$p' "$prefix/share/doc/$package/copyright" | sed 's/^ //; s/^\.$//') \
         <(sed -n '/^Permission/,$p' "$(dirname "$0")/../../LICENSE") || fail "$package's copyright is not LICENSE's terms"
     gzip -t "$prefix/share/doc/$package/changelog.gz" || fail "$package's changelog"
+done
+# The changelog names every program the package brings.
+words=" $(gzip -dc "$prefix/share/doc/runeforge-joystick/changelog.gz" | tr -cs 'A-Za-z0-9_-' ' ') "
+for p in "$@"; do
+    [[ $words == *" $p "* ]] || fail "the changelog does not name $p"
 done
 extra=$(cd "$prefix/bin" && ls | grep -vxF -f <(printf '%s\n' "$@"))
 [ -z "$extra" ] || fail "bin/ also holds: $extra"

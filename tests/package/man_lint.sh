@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The manual pages: mandoc's lint reports nothing at all (style level
-# included), and each page is rendered whole by man(1) as well.
-#   man_lint.sh PAGE...
+# included), each page has the sections a user looks for, and its footer
+# names the package it comes in and the version (the .TH line's source).
+#   man_lint.sh "PACKAGE VERSION" PAGE...
 set -uo pipefail
+source_field=$1
+shift
 command -v mandoc >/dev/null || { echo "SKIP: mandoc is not installed"; exit 77; }
 failures=0
 for page in "$@"; do
@@ -13,6 +16,8 @@ for page in "$@"; do
         failures=$((failures + 1))
     fi
     name=$(basename "$page" .1)
+    th=$(grep -m1 '^\.TH ' "$page")
+    [[ $th == *" \"$source_field\" "* ]] || { echo "FAIL: $name(1)'s footer is not \"$source_field\": $th"; failures=$((failures + 1)); }
     text=$(mandoc -T utf8 "$page" 2>&1 | col -b)
     for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT "EXIT STATUS" EXAMPLES "SEE ALSO"; do
         grep -qx "$section" <<<"$text" || { echo "FAIL: $name(1) has no $section section"; failures=$((failures + 1)); }

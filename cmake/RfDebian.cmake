@@ -55,6 +55,9 @@ foreach(_component_package programs:${RF_DEB_PROGRAMS} development:${RF_DEB_DEVE
   install(FILES ${_rf_doc}/copyright ${_rf_doc}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package} COMPONENT ${_component})
 endforeach()
+# The development package's README: what it holds and how a program builds on it.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/DEV-README RENAME README
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${RF_DEB_DEVELOPMENT} COMPONENT development)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME runeforge-joystick)

@@ -7,6 +7,8 @@
 #     find_package(RuneForgeUI CONFIG REQUIRED)
 #     target_link_libraries(my_program PRIVATE rf::ui)
 #
+# or, outside CMake, `pkg-config --cflags --libs runeforge-ui`.
+#
 # The utility's own modules, rfdialog and the test machinery are not part of
 # it: this is the install component "development" (the programs are
 # "programs", RfDebian.cmake).
@@ -45,3 +47,22 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/RuneForgeUIConfigVe
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/RuneForgeUIConfig.cmake
   ${CMAKE_BINARY_DIR}/package/RuneForgeUIConfigVersion.cmake DESTINATION ${_rf_config_dir} COMPONENT development)
+
+# The same for pkg-config.  The prefix is the one installed to (cmake
+# --install --prefix, or CPack's), so it is written when installing; the
+# archives' order is the order they use one another in.
+foreach(_dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${_dir}}")
+    set(RF_PC_${_dir} "${CMAKE_INSTALL_${_dir}}")
+  else()
+    set(RF_PC_${_dir} "\${prefix}/${CMAKE_INSTALL_${_dir}}")
+  endif()
+endforeach()
+set(RF_PC_PREFIX "@RF_PC_PREFIX@")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/runeforge-ui.pc.in ${CMAKE_BINARY_DIR}/package/runeforge-ui.pc.in @ONLY)
+install(CODE "
+  set(RF_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${CMAKE_BINARY_DIR}/package/runeforge-ui.pc.in\" \"${CMAKE_BINARY_DIR}/package/runeforge-ui.pc\" @ONLY)
+" COMPONENT development)
+install(FILES ${CMAKE_BINARY_DIR}/package/runeforge-ui.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)

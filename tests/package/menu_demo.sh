@@ -4,8 +4,12 @@
 #   menu_demo.sh build WORK BUILD_DIR SOURCE_DIR GENERATOR CXX
 #       installs the build into WORK/prefix, checks what was installed, and
 #       configures and builds examples/menu_demo against WORK/prefix alone
-#   menu_demo.sh run WORK
-#       runs the example built there in a tmux pane of 80x25 and answers it
+#   menu_demo.sh pkgconfig WORK SOURCE_DIR CXX VERSION
+#       builds the example's source with the compiler alone, its flags from
+#       pkg-config's runeforge-ui in WORK/prefix, into WORK/pkgconfig
+#   menu_demo.sh run WORK [PROGRAM]
+#       runs the example built there (or PROGRAM) in a tmux pane of 80x25
+#       and answers it
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
@@ -58,6 +62,26 @@ build() {
     [ -x "$WORK/build/menu_demo" ] || fail "no menu_demo program"
 }
 
+pkgconfig() {
+    local source_dir=$1 cxx=$2 version=$3
+    local prefix=$WORK/prefix out=$WORK/pkgconfig pc
+    command -v pkg-config >/dev/null || { echo "SKIP: pkg-config is not installed"; exit 77; }
+    pc=$(find "$prefix" -name runeforge-ui.pc)
+    [ -n "$pc" ] || fail "no runeforge-ui.pc installed"
+    # Only the staged prefix: none of the machine's own .pc files.
+    export PKG_CONFIG_LIBDIR=${pc%/runeforge-ui.pc} PKG_CONFIG_PATH=
+    [ "$(pkg-config --modversion runeforge-ui)" = "$version" ] || fail "runeforge-ui's version: $(pkg-config --modversion runeforge-ui)"
+    local flags
+    flags=$(pkg-config --cflags --libs runeforge-ui) || fail "pkg-config runeforge-ui"
+    case " $flags " in *" -I$prefix/"*) ;; *) fail "the flags name no include folder in the prefix: $flags" ;; esac
+    ! grep -qF -- "$source_dir" <<<"${flags//"$prefix"/}" || fail "the flags name the source tree: $flags"
+    rm -rf "$out"
+    mkdir -p "$out"
+    # shellcheck disable=SC2086
+    "$cxx" -std=c++17 -o "$out/menu_demo" "$source_dir/examples/menu_demo/main.cpp" $flags ||
+        fail "the example did not build with pkg-config's flags: $flags"
+}
+
 T() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
 pane() { T capture-pane -p -t demo; }
 wait_text() {
@@ -73,8 +97,8 @@ run() {
         echo "SKIP: tmux is not installed"
         exit 77
     fi
-    local demo=$WORK/build/menu_demo run=$WORK/run
-    [ -x "$demo" ] || fail "no menu_demo program in $WORK/build"
+    local demo=${1:-$WORK/build/menu_demo} run=$WORK/run
+    [ -x "$demo" ] || fail "no program $demo"
     rm -rf "$run"
     mkdir -p "$run"
     SOCKET="rf_menu_demo_$$"
@@ -109,7 +133,8 @@ run() {
 
 case $MODE in
 build) shift 2; build "$@" ;;
-run) run ;;
-*) echo "usage: $0 build WORK BUILD_DIR SOURCE_DIR GENERATOR CXX | run WORK" >&2; exit 2 ;;
+pkgconfig) shift 2; pkgconfig "$@" ;;
+run) shift 2; run "$@" ;;
+*) echo "usage: $0 build WORK BUILD_DIR SOURCE_DIR GENERATOR CXX | pkgconfig WORK SOURCE_DIR CXX VERSION | run WORK [PROGRAM]" >&2; exit 2 ;;
 esac
 echo "ok"

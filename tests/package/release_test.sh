@@ -59,6 +59,22 @@ done
 dev_contents=$(listing "$dev_deb")
 grep -q '^\./usr/bin/' <<<"$dev_contents" && fail "$dev_deb holds programs"
 grep -qx './usr/include/runeforge/ui/menu\.h' <<<"$dev_contents" || fail "$dev_deb: no headers"
+grep -qx './usr/share/doc/libruneforge-ui-dev/README' <<<"$dev_contents" || fail "$dev_deb: no README"
+# A program built with the compiler alone on pkg-config's flags for the
+# development package unpacked into a folder of its own (as its root).
+pc=$(grep -x '\./usr/lib/.*pkgconfig/runeforge-ui\.pc' <<<"$dev_contents")
+if [ -z "$pc" ]; then
+    fail "$dev_deb: no pkg-config file"
+elif command -v pkg-config >/dev/null; then
+    stage=$WORK/dev-root
+    dpkg-deb -x "$REL/$dev_deb" "$stage" || fail "$dev_deb does not unpack"
+    flags=$(PKG_CONFIG_LIBDIR=$stage/$(dirname "$pc") PKG_CONFIG_PATH= PKG_CONFIG_SYSROOT_DIR=$stage \
+        pkg-config --cflags --libs runeforge-ui) || fail "pkg-config runeforge-ui on $dev_deb"
+    # shellcheck disable=SC2086
+    g++ -std=c++17 -o "$WORK/pc_demo" "$SRC/examples/menu_demo/main.cpp" $flags >"$WORK/pc_demo.log" 2>&1 ||
+        { cat "$WORK/pc_demo.log"; fail "menu_demo does not build with pkg-config's flags for $dev_deb: $flags"; }
+    rm -rf "$stage"
+fi
 if command -v lintian >/dev/null; then
     said=$(lintian --no-cfg "$REL/$programs_deb" "$REL/$dev_deb" 2>&1 | grep -v 'running with root privileges')
     [ -n "$said" ] && echo "lintian: $said"
@@ -140,6 +156,12 @@ else
             else
                 cat "$WORK/demo.log"
                 fail "menu_demo does not build on the installed library"
+            fi
+            if command -v pkg-config >/dev/null; then
+                # shellcheck disable=SC2046
+                g++ -std=c++17 -o "$WORK/pc_demo" "$SRC/examples/menu_demo/main.cpp" \
+                    $(pkg-config --cflags --libs runeforge-ui) >"$WORK/pc_demo.log" 2>&1 ||
+                    { cat "$WORK/pc_demo.log"; fail "menu_demo does not build with pkg-config on the installed library"; }
             fi
             remove || { cat "$WORK/purge.log"; fail "apt-get purge"; }
             trap 'rm -rf "$WORK"' EXIT

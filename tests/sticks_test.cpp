@@ -231,7 +231,10 @@ TEST(Sticks, SdlJoysticksArePluggedInAndOut) {
     EXPECT_FALSE(port.attached()) << "unplugged: the port reads 0xFF again";
 }
 
-TEST(Sticks, SdlStickBIsAxesTwoAndThreeOrASecondJoystick) {
+// A joystick SDL has no mapping for keeps its axes 2 and 3 as stick B, with
+// a second joystick plugged in too; a second joystick is stick B only for a
+// first one without axes 2 and 3.
+TEST(Sticks, SdlStickBIsAnUnknownJoysticksAxesTwoAndThreeElseASecondJoystick) {
     host::SdlStick stick;
     std::string error;
     ASSERT_TRUE(stick.start(error)) << error;
@@ -241,6 +244,7 @@ TEST(Sticks, SdlStickBIsAxesTwoAndThreeOrASecondJoystick) {
 
     int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 4, 0);
     ASSERT_GE(first, 0) << SDL_GetError();
+    ASSERT_FALSE(SDL_IsGameController(first)) << "SDL has no mapping for it";
     SDL_Joystick* j = SDL_JoystickOpen(first);
     ASSERT_NE(j, nullptr);
     SDL_JoystickSetVirtualAxis(j, 0, 32767);
@@ -255,7 +259,7 @@ TEST(Sticks, SdlStickBIsAxesTwoAndThreeOrASecondJoystick) {
     EXPECT_EQ(port.count(3), 375);
     EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 2u);
 
-    // A second joystick takes stick B over, with its own first axes.
+    // A second joystick leaves stick B on the first one's axes 2 and 3.
     int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
     ASSERT_GE(second, 0) << SDL_GetError();
     SDL_Joystick* k = SDL_JoystickOpen(second);
@@ -264,9 +268,9 @@ TEST(Sticks, SdlStickBIsAxesTwoAndThreeOrASecondJoystick) {
     SDL_JoystickSetVirtualButton(k, 0, 1);
     stick.update(port, 0);
     EXPECT_EQ(port.x_count(), 500) << "stick A stays on the first";
-    EXPECT_EQ(port.count(2), 250);
-    EXPECT_EQ(port.count(3), 0);
-    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 1u);
+    EXPECT_EQ(port.count(2), 0);
+    EXPECT_EQ(port.count(3), 375);
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 2u);
 
     // The first one pulled out: the second one is all there is, as stick A.
     SDL_JoystickClose(j);
@@ -277,11 +281,207 @@ TEST(Sticks, SdlStickBIsAxesTwoAndThreeOrASecondJoystick) {
     EXPECT_EQ(port.buttons(), 1u);
     EXPECT_FALSE(port.plugged(host::GamePort::STICK_B));
 
-    // Device indexes move down as devices go: find the second one's again.
+    // A two-axis one plugged in after it: stick B is its first stick, since
+    // the stick A joystick has no second stick of its own.
+    int third = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+    ASSERT_GE(third, 0) << SDL_GetError();
+    SDL_Joystick* l = SDL_JoystickOpen(third);
+    ASSERT_NE(l, nullptr);
+    SDL_JoystickSetVirtualAxis(l, 0, 16384);
+    SDL_JoystickSetVirtualButton(l, 1, 1);
+    stick.update(port, 0);
+    EXPECT_EQ(port.y_count(), 0) << "stick A stays on the one that was there";
+    ASSERT_TRUE(port.plugged(host::GamePort::STICK_B));
+    EXPECT_EQ(port.count(2), 375);
+    EXPECT_EQ(port.count(3), 250);
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 2u);
+
+    // Device indexes move down as devices go: find each one's again.
+    for (SDL_Joystick* js : {k, l}) {
+        SDL_JoystickID id = SDL_JoystickInstanceID(js);
+        SDL_JoystickClose(js);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    stick.update(port, 0);
+    EXPECT_FALSE(port.attached());
+}
+
+namespace {
+
+// A virtual pad with a console-style pad's vendor and product, its axes and
+// buttons in the kernel's order (left X, left Y, left trigger, right X,
+// right Y, right trigger; A, B, X, Y, the shoulders, back, start, guide, the
+// stick buttons) and a hat, given the mapping SDL's database has for that
+// pad under the virtual device's own GUID.  Index -1 when it cannot be made.
+struct VirtualPad {
+    int index = -1;
+    SDL_Joystick* joystick = nullptr;
+    explicit VirtualPad(const char* name) {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = 6;
+        desc.nbuttons = 11;
+        desc.nhats = 1;
+        desc.vendor_id = 0x045e;
+        desc.product_id = 0x028e;
+        desc.name = name;
+        index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index < 0) return;
+        char* known = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString("030000005e0400008e02000014010000"));
+        if (!known) return;
+        char guid[33];
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+        // The database's line with the virtual device's GUID and name in front.
+        std::string line = known;
+        SDL_free(known);
+        line = std::string(guid) + "," + name + line.substr(line.find(',', line.find(',') + 1));
+        if (SDL_GameControllerAddMapping(line.c_str()) < 0) return;
+        joystick = SDL_JoystickOpen(index);
+        if (!joystick) return;
+        // At rest: the sticks centred, the triggers fully out.
+        for (int a = 0; a < 6; ++a) SDL_JoystickSetVirtualAxis(joystick, a, a == 2 || a == 5 ? -32768 : 0);
+    }
+    ~VirtualPad() {
+        if (joystick) {
+            SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+            SDL_JoystickClose(joystick);
+            for (int i = 0; i < SDL_NumJoysticks(); ++i)
+                if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        } else if (index >= 0) {
+            SDL_JoystickDetachVirtual(index);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Sticks, ARecognisedPadIsReadByItsMappingStickBItsRightStick) {
+    host::SdlStick stick;
+    std::string error;
+    ASSERT_TRUE(stick.start(error)) << error;
+    SDL_JoystickUpdate();
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is plugged in";
+    host::GamePort port;
+    VirtualPad pad("console-style pad");
+    ASSERT_NE(pad.joystick, nullptr) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(pad.index));
+    SDL_Joystick* j = pad.joystick;
+
+    stick.update(port, 0);
+    EXPECT_EQ(port.x_count(), 250);
+    EXPECT_EQ(port.y_count(), 250);
+    ASSERT_TRUE(port.plugged(host::GamePort::STICK_B));
+    EXPECT_EQ(port.count(2), 250) << "at rest, with the left trigger fully out, stick B is centred";
+    EXPECT_EQ(port.count(3), 250);
+    EXPECT_EQ(stick.source(), "console-style pad");
+
+    // The right stick moves stick B; the left one stick A.
+    SDL_JoystickSetVirtualAxis(j, 3, 32767);
+    SDL_JoystickSetVirtualAxis(j, 4, -16384);
+    SDL_JoystickSetVirtualAxis(j, 0, -32768);
+    SDL_JoystickSetVirtualAxis(j, 1, 16384);
+    stick.update(port, 0);
+    EXPECT_EQ(port.count(2), 500);
+    EXPECT_EQ(port.count(3), 125);
+    EXPECT_EQ(port.x_count(), 0);
+    EXPECT_EQ(port.y_count(), 375);
+
+    // Triggers, the d-pad, the shoulders and start feed nothing.
+    SDL_JoystickSetVirtualAxis(j, 2, 32767);
+    SDL_JoystickSetVirtualAxis(j, 5, 32767);
+    SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_LEFTUP);
+    for (int b : {4, 5, 6, 7, 8}) SDL_JoystickSetVirtualButton(j, b, 1);
+    stick.update(port, 0);
+    EXPECT_EQ(port.x_count(), 0);
+    EXPECT_EQ(port.y_count(), 375);
+    EXPECT_EQ(port.count(2), 500);
+    EXPECT_EQ(port.count(3), 125);
+    EXPECT_EQ(port.buttons(), 0u);
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 0u);
+
+    // South and east are buttons 1 and 2, west and north 3 and 4.
+    const std::pair<int, unsigned> faces[] = {{0, 1u}, {1, 2u}, {2, 4u}, {3, 8u}};
+    for (auto [button, bit] : faces) {
+        SDL_JoystickSetVirtualButton(j, button, 1);
+        stick.update(port, 0);
+        unsigned all = port.buttons() | port.stick_buttons(host::GamePort::STICK_B) << 2;
+        EXPECT_EQ(all, bit) << "SDL button " << button;
+        SDL_JoystickSetVirtualButton(j, button, 0);
+    }
+
+    // A second pad does not take stick B from the first one's right stick.
+    int other = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+    ASSERT_GE(other, 0) << SDL_GetError();
+    SDL_Joystick* k = SDL_JoystickOpen(other);
+    ASSERT_NE(k, nullptr);
+    SDL_JoystickSetVirtualAxis(k, 0, -32768);
+    stick.update(port, 0);
+    EXPECT_EQ(port.count(2), 500);
+    EXPECT_EQ(port.count(3), 125);
     SDL_JoystickID id = SDL_JoystickInstanceID(k);
     SDL_JoystickClose(k);
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+}
+
+// A mapping in the file SDL_GAMECONTROLLERCONFIG_FILE names makes a joystick
+// SDL does not know a pad: stick B is then the right stick the mapping names.
+TEST(Sticks, AMappingFileNamedByTheEnvironmentMakesAJoystickAPad) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = 6;
+    desc.nbuttons = 4;
+    desc.vendor_id = 0x1234;
+    desc.product_id = 0x5678;
+    desc.name = "pad without a mapping";
+    char guid[33] = "";
+    {
+        host::SdlStick stick;
+        std::string error;
+        ASSERT_TRUE(stick.start(error)) << error;
+        SDL_JoystickUpdate();
+        if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is plugged in";
+        int index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        EXPECT_FALSE(SDL_IsGameController(index));
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+        SDL_JoystickDetachVirtual(index);
+    }
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "SDL's game controllers stay started elsewhere";
+    TempDir dir;
+    std::string file = dir.path + "/mappings.txt";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_TRUE(f);
+    // Its right stick on axes 4 and 5, the triggers on 2 and 3.
+    std::fprintf(f, "%s,pad without a mapping,a:b0,b:b1,x:b2,y:b3,leftx:a0,lefty:a1,lefttrigger:a2,righttrigger:a3,"
+                    "rightx:a4,righty:a5,platform:Linux,\n", guid);
+    std::fclose(f);
+    setenv("SDL_GAMECONTROLLERCONFIG_FILE", file.c_str(), 1);
+    host::SdlStick stick;
+    std::string error;
+    bool started = stick.start(error);
+    unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    ASSERT_TRUE(started) << error;
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    EXPECT_TRUE(SDL_IsGameController(index));
+    SDL_Joystick* j = SDL_JoystickOpen(index);
+    ASSERT_NE(j, nullptr);
+    SDL_JoystickSetVirtualAxis(j, 2, -32768);
+    SDL_JoystickSetVirtualAxis(j, 3, -32768);
+    SDL_JoystickSetVirtualAxis(j, 4, 32767);
+    SDL_JoystickSetVirtualButton(j, 3, 1);
+    host::GamePort port;
     stick.update(port, 0);
-    EXPECT_FALSE(port.attached());
+    ASSERT_TRUE(port.plugged(host::GamePort::STICK_B));
+    EXPECT_EQ(port.count(2), 500);
+    EXPECT_EQ(port.count(3), 250);
+    EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 2u) << "y (north) is button 4";
+    SDL_JoystickClose(j);
+    SDL_JoystickDetachVirtual(index);
 }

@@ -338,6 +338,7 @@ public:
         }
         port.set_stick(250, 250, 0);
     }
+    std::string source() const override { return "pipe"; }
 
 private:
     int fd_;

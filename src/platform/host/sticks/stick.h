@@ -17,6 +17,9 @@ namespace host {
 
 int axis_to_count(int value);
 
+// What a program says it follows while no pad is plugged in.
+inline constexpr char kNoPadText[] = "no pad: plug one in, or start with RF_JOYSTICK=demo";
+
 class Stick {
 public:
     virtual ~Stick() = default;
@@ -29,6 +32,10 @@ public:
     // Takes in what happened since the last update and sets the port;
     // `now_ms` is a monotonic clock.
     virtual void update(GamePort& port, uint64_t now_ms) = 0;
+    // What the port follows, in words for the person at the screen: a
+    // pad's name, "demo stick", a js_event file, or that there is no pad.
+    // As of the last update.
+    virtual std::string source() const = 0;
 };
 
 // No stick: the port reads 0xFF.
@@ -36,6 +43,7 @@ class NoStick : public Stick {
 public:
     bool needs_timed_updates() const override { return false; }
     void update(GamePort& port, uint64_t) override { port.detach(); }
+    std::string source() const override { return kNoPadText; }
 };
 
 // The stick that RF_JOYSTICK names: unset or "auto" the first SDL joystick

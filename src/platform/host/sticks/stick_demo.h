@@ -12,6 +12,7 @@ namespace host {
 class DemoStick : public Stick {
 public:
     void update(GamePort& port, uint64_t now_ms) override;
+    std::string source() const override { return "demo stick"; }
     // The next update starts the cycle again.
     void restart() { started_ = false; }
 

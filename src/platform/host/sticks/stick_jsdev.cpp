@@ -220,4 +220,10 @@ void JsdevStick::update(GamePort& port, uint64_t) {
     else port.detach_b();
 }
 
+std::string JsdevStick::source() const {
+    if (kind_ == DEVICE) return (name_.empty() ? path_ : name_) + (gone_ ? ", unplugged" : "");
+    std::size_t slash = path_.find_last_of('/');
+    return "js_event file " + (slash == std::string::npos ? path_ : path_.substr(slash + 1));
+}
+
 }  // namespace host

@@ -37,6 +37,9 @@ public:
     // A device or a FIFO is waited on; a plain file is read as it grows.
     int wait_fd() const override { return kind_ != PLAIN ? fd_ : -1; }
     void update(GamePort& port, uint64_t now_ms) override;
+    // A device's own name (", unplugged" once it has gone); for a file or
+    // FIFO "js_event file NAME", NAME its last part.
+    std::string source() const override;
 
     // One record taken in (also what tests feed).
     void take(const unsigned char record[8]);

@@ -27,6 +27,15 @@ struct SdlLibrary {
     decltype(&SDL_JoystickGetButton) JoystickGetButton = nullptr;
     decltype(&SDL_JoystickInstanceID) JoystickInstanceID = nullptr;
     decltype(&SDL_JoystickGetDeviceInstanceID) JoystickGetDeviceInstanceID = nullptr;
+    decltype(&SDL_JoystickName) JoystickName = nullptr;
+    decltype(&SDL_IsGameController) IsGameController = nullptr;
+    decltype(&SDL_GameControllerEventState) GameControllerEventState = nullptr;
+    decltype(&SDL_GameControllerOpen) GameControllerOpen = nullptr;
+    decltype(&SDL_GameControllerClose) GameControllerClose = nullptr;
+    decltype(&SDL_GameControllerGetJoystick) GameControllerGetJoystick = nullptr;
+    decltype(&SDL_GameControllerHasAxis) GameControllerHasAxis = nullptr;
+    decltype(&SDL_GameControllerGetAxis) GameControllerGetAxis = nullptr;
+    decltype(&SDL_GameControllerGetButton) GameControllerGetButton = nullptr;
     bool loaded = false;
 };
 
@@ -63,10 +72,19 @@ const SdlLibrary* sdl_library(std::string& error) {
                    bind(library, sdl.JoystickGetAxis, "SDL_JoystickGetAxis") &&
                    bind(library, sdl.JoystickGetButton, "SDL_JoystickGetButton") &&
                    bind(library, sdl.JoystickInstanceID, "SDL_JoystickInstanceID") &&
-                   bind(library, sdl.JoystickGetDeviceInstanceID, "SDL_JoystickGetDeviceInstanceID")) {
+                   bind(library, sdl.JoystickGetDeviceInstanceID, "SDL_JoystickGetDeviceInstanceID") &&
+                   bind(library, sdl.JoystickName, "SDL_JoystickName") &&
+                   bind(library, sdl.IsGameController, "SDL_IsGameController") &&
+                   bind(library, sdl.GameControllerEventState, "SDL_GameControllerEventState") &&
+                   bind(library, sdl.GameControllerOpen, "SDL_GameControllerOpen") &&
+                   bind(library, sdl.GameControllerClose, "SDL_GameControllerClose") &&
+                   bind(library, sdl.GameControllerGetJoystick, "SDL_GameControllerGetJoystick") &&
+                   bind(library, sdl.GameControllerHasAxis, "SDL_GameControllerHasAxis") &&
+                   bind(library, sdl.GameControllerGetAxis, "SDL_GameControllerGetAxis") &&
+                   bind(library, sdl.GameControllerGetButton, "SDL_GameControllerGetButton")) {
             sdl.loaded = true;
         } else {
-            why = "SDL2 (libSDL2-2.0.so.0) lacks the joystick routines";
+            why = "SDL2 (libSDL2-2.0.so.0) lacks the joystick and game-controller routines";
         }
     }
     error = why;
@@ -77,9 +95,9 @@ const SdlLibrary* sdl_library(std::string& error) {
 
 SdlStick::~SdlStick() {
     if (!sdl_) return;
-    if (second_) sdl_->JoystickClose(second_);
-    if (joystick_) sdl_->JoystickClose(joystick_);
-    sdl_->QuitSubSystem(SDL_INIT_JOYSTICK);
+    close_pad(second_);
+    close_pad(first_);
+    sdl_->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool SdlStick::start(std::string& error) {
@@ -88,12 +106,16 @@ bool SdlStick::start(std::string& error) {
     // The terminal front end owns the signals; SDL must not take them.
     sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (sdl->InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+    // The game-controller subsystem starts the joystick one; it reads its
+    // database and the mappings SDL_GAMECONTROLLERCONFIG and
+    // SDL_GAMECONTROLLERCONFIG_FILE give.
+    if (sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("the SDL joystick subsystem did not start: ") + sdl->GetError();
         return false;
     }
     // Read by hand after each update: no event queue to fill up.
     sdl->JoystickEventState(SDL_IGNORE);
+    sdl->GameControllerEventState(SDL_IGNORE);
     sdl_ = sdl;
     return true;
 }
@@ -103,66 +125,106 @@ void SdlStick::stand_in(GamePort& port, uint64_t now_ms) {
     else port.detach();
 }
 
-namespace {
+void SdlStick::open_pad(int index, Pad& pad) {
+    if (sdl_->IsGameController(index)) {
+        pad.controller = sdl_->GameControllerOpen(index);
+        if (pad.controller) pad.joystick = sdl_->GameControllerGetJoystick(pad.controller);
+    }
+    if (!pad.joystick) {
+        pad.controller = nullptr;
+        pad.joystick = sdl_->JoystickOpen(index);
+    }
+    const char* name = pad.joystick ? sdl_->JoystickName(pad.joystick) : nullptr;
+    pad.name = name && *name ? name : "joystick";
+}
 
-// One of a joystick's sticks: its axes `axis` and `axis` + 1 and its buttons
-// `button` and `button` + 1.  False when it has no such axes.
-bool read_pair(const SdlLibrary* sdl, SDL_Joystick* j, int axis, int button, int& x, int& y, unsigned& buttons) {
-    if (sdl->JoystickNumAxes(j) < axis + 2) return false;
-    x = axis_to_count(sdl->JoystickGetAxis(j, axis));
-    y = axis_to_count(sdl->JoystickGetAxis(j, axis + 1));
+void SdlStick::close_pad(Pad& pad) {
+    if (pad.controller) sdl_->GameControllerClose(pad.controller);
+    else if (pad.joystick) sdl_->JoystickClose(pad.joystick);
+    pad = Pad();
+}
+
+void SdlStick::drop_if_gone(Pad& pad) {
+    if (pad.joystick && !sdl_->JoystickGetAttached(pad.joystick)) close_pad(pad);
+}
+
+bool SdlStick::read_stick(const Pad& pad, int which, int& x, int& y, unsigned& buttons) const {
+    const SdlLibrary* sdl = sdl_;
     buttons = 0;
-    int nbuttons = sdl->JoystickNumButtons(j);
-    if (nbuttons > button && sdl->JoystickGetButton(j, button)) buttons |= 1;
-    if (nbuttons > button + 1 && sdl->JoystickGetButton(j, button + 1)) buttons |= 2;
+    if (pad.controller) {
+        // By the mapping: the left stick with the south and east buttons,
+        // the right stick with the west and north ones.  Triggers, the
+        // d-pad and the other buttons feed nothing.
+        SDL_GameControllerAxis ax = which == 0 ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
+        SDL_GameControllerAxis ay = which == 0 ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY;
+        if (!sdl->GameControllerHasAxis(pad.controller, ax) || !sdl->GameControllerHasAxis(pad.controller, ay))
+            return false;
+        x = axis_to_count(sdl->GameControllerGetAxis(pad.controller, ax));
+        y = axis_to_count(sdl->GameControllerGetAxis(pad.controller, ay));
+        SDL_GameControllerButton b1 = which == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_X;
+        SDL_GameControllerButton b2 = which == 0 ? SDL_CONTROLLER_BUTTON_B : SDL_CONTROLLER_BUTTON_Y;
+        if (sdl->GameControllerGetButton(pad.controller, b1)) buttons |= 1;
+        if (sdl->GameControllerGetButton(pad.controller, b2)) buttons |= 2;
+        return true;
+    }
+    // A joystick SDL has no mapping for: its axes 0 and 1 with buttons 0
+    // and 1, and its axes 2 and 3 with buttons 2 and 3.
+    int axis = 2 * which, button = 2 * which;
+    if (sdl->JoystickNumAxes(pad.joystick) < axis + 2) return false;
+    x = axis_to_count(sdl->JoystickGetAxis(pad.joystick, axis));
+    y = axis_to_count(sdl->JoystickGetAxis(pad.joystick, axis + 1));
+    int nbuttons = sdl->JoystickNumButtons(pad.joystick);
+    if (nbuttons > button && sdl->JoystickGetButton(pad.joystick, button)) buttons |= 1;
+    if (nbuttons > button + 1 && sdl->JoystickGetButton(pad.joystick, button + 1)) buttons |= 2;
     return true;
 }
-
-// A joystick that went away is closed.
-void drop_if_gone(const SdlLibrary* sdl, SDL_Joystick*& j) {
-    if (j && !sdl->JoystickGetAttached(j)) {
-        sdl->JoystickClose(j);
-        j = nullptr;
-    }
-}
-
-}  // namespace
 
 void SdlStick::update(GamePort& port, uint64_t now_ms) {
     const SdlLibrary* sdl = sdl_;
     if (!sdl) return stand_in(port, now_ms);
     sdl->JoystickUpdate();  // reads the devices and looks for new ones
-    drop_if_gone(sdl, joystick_);
-    drop_if_gone(sdl, second_);
-    if (!joystick_ && second_) {
-        // The second joystick is all there is now: it moves up to stick A.
-        joystick_ = second_;
-        second_ = nullptr;
+    drop_if_gone(first_);
+    drop_if_gone(second_);
+    if (!first_.joystick && second_.joystick) {
+        // The second pad is all there is now: it moves up to stick A.
+        first_ = second_;
+        second_ = Pad();
     }
     int n = sdl->NumJoysticks();
-    if (!joystick_ && n > 0) {
-        joystick_ = sdl->JoystickOpen(0);
-        if (joystick_) sdl->JoystickUpdate();
+    if (!first_.joystick && n > 0) {
+        open_pad(0, first_);
+        if (first_.joystick) sdl->JoystickUpdate();
     }
-    if (joystick_ && !second_ && n > 1) {
+    if (first_.joystick && !second_.joystick && n > 1) {
         // The first device that is not stick A's.
-        SDL_JoystickID a = sdl->JoystickInstanceID(joystick_);
-        for (int i = 0; i < n && !second_; ++i) {
-            if (sdl->JoystickGetDeviceInstanceID(i) != a) second_ = sdl->JoystickOpen(i);
+        SDL_JoystickID a = sdl->JoystickInstanceID(first_.joystick);
+        for (int i = 0; i < n && !second_.joystick; ++i) {
+            if (sdl->JoystickGetDeviceInstanceID(i) != a) open_pad(i, second_);
         }
-        if (second_) sdl->JoystickUpdate();
+        if (second_.joystick) sdl->JoystickUpdate();
     }
-    if (!joystick_) return stand_in(port, now_ms);
+    b_from_second_ = false;
+    if (!first_.joystick) return stand_in(port, now_ms);
     int x = 250, y = 250;
     unsigned buttons = 0;
-    read_pair(sdl, joystick_, 0, 0, x, y, buttons);
+    read_stick(first_, 0, x, y, buttons);
     port.set_stick(x, y, buttons);
-    // Stick B: a second joystick's first stick, else the joystick's axes 2 and 3.
-    if ((second_ && read_pair(sdl, second_, 0, 0, x, y, buttons)) || read_pair(sdl, joystick_, 2, 2, x, y, buttons)) {
+    // Stick B: the first pad's right stick (or axes 2 and 3), else a second
+    // pad's left stick (or axes 0 and 1).
+    if (read_stick(first_, 1, x, y, buttons)) {
         port.set_stick_b(x, y, buttons);
+    } else if (second_.joystick && read_stick(second_, 0, x, y, buttons)) {
+        port.set_stick_b(x, y, buttons);
+        b_from_second_ = true;
     } else {
         port.detach_b();
     }
+}
+
+std::string SdlStick::source() const {
+    if (!first_.joystick) return fallback_ ? fallback_->source() : kNoPadText;
+    if (b_from_second_) return first_.name + ", stick B: " + second_.name;
+    return first_.name;
 }
 
 }  // namespace host

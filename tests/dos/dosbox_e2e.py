@@ -969,7 +969,8 @@ def case_archive(m, a):
     with open(os.path.join(HERE, "..", "..", "LICENSE")) as f:
         licence = " ".join(f.read().split())
     expect(licence in " ".join(readme.decode("ascii").split()), "README.TXT does not carry LICENSE's text")
-    for word in a.archive_programs.split(";") + ["RUNEFORG.OPT", "dosbox", "386"]:
+    # Ctrl+F1: DOSBox's keymapper, where its stick is given keys to move it by.
+    for word in a.archive_programs.split(";") + ["RUNEFORG.OPT", "dosbox", "386", "Ctrl+F1"]:
         expect(word in readme.decode("ascii"), "README.TXT does not mention %s" % word)
     # The run's helper goes in only now, beside what was unpacked.
     m.copy("TICKRUN.COM")

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev libncurses-dev ncurses-term libvterm-dev pkg-config tmux dosbox python3 xvfb xdotool mandoc zip
+need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev libncurses-dev ncurses-term libvterm-dev pkg-config python3-pyte tmux dosbox python3 xvfb xdotool mandoc zip
 cmake --workflow --preset default
 # ctest runs each unit test in a process of its own; once more all in one
 # process, in a shuffled order, three times, so that none depends on running

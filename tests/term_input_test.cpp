@@ -74,6 +74,26 @@ TEST(TermInput, BytesBecomeBiosKeyCodes) {
     for (const KeyCase& c : cases) EXPECT_EQ(keys_of(c.bytes), c.keys) << c.what;
 }
 
+// Answers to cursor position requests are no keys; on the top row they are
+// F3 with a modifier, as terminals send it.
+TEST(TermInput, CursorPositionReportsAreToldFromKeys) {
+    StringSource in("a\x1b[3;5R\x1b[25;80Rb\x1b[1;2R");
+    InputParser p;
+    std::vector<InputEvent> ev;
+    for (InputEvent e; p.next(in, e);) ev.push_back(e);
+    ASSERT_EQ(ev.size(), 5u);
+    EXPECT_EQ(ev[0].key, 0x1E61);
+    EXPECT_EQ(ev[1].kind, InputEvent::POSITION);
+    EXPECT_EQ(ev[1].row, 2);
+    EXPECT_EQ(ev[1].column, 4);
+    EXPECT_EQ(ev[2].kind, InputEvent::POSITION);
+    EXPECT_EQ(ev[2].row, 24);
+    EXPECT_EQ(ev[2].column, 79);
+    EXPECT_EQ(ev[3].key, 0x3062);
+    EXPECT_EQ(ev[4].kind, InputEvent::KEY);
+    EXPECT_EQ(ev[4].key, 0x3D00) << "shift+F3";
+}
+
 TEST(TermInput, SgrMouseReportsGiveCellsAndButtons) {
     StringSource in("\x1b[<0;11;6M\x1b[<32;12;6M\x1b[<0;12;6m\x1b[<35;80;25M\x1b[<2;1;1M\x1b[<65;3;3M");
     InputParser p;

@@ -7,6 +7,7 @@
 
 #include "mouse/mouse.h"
 #include "platform/codes.h"
+#include "platform/platform.h"
 #include "screen/screen.h"
 #include "ui/filedlg.h"
 #include "ui/filesel.h"
@@ -449,12 +450,16 @@ int rfdialog_main(int argc, char** argv) {
     if (rfd_read_steps(argc, argv, rfd_err, sizeof rfd_err) != 0) return RFD_USAGE;
     mouse_init();
     rfd_background();
-    for (int k = 0; k < rfd_step_count; ++k) {
+    cursor_to(80, 25);  // parked: no dialog shows it but a line being typed
+    int status = RFD_DONE;
+    for (int k = 0; k < rfd_step_count && status == RFD_DONE; ++k) {
         // The menus leave the pointer confined to their items: each step
         // starts with the mouse free over the whole screen.
         mouse_limit(0, 0, 640, 400);
-        int status = rfd_steps[k].kind->run(&rfd_steps[k]);
-        if (status != RFD_DONE) return status;
+        status = rfd_steps[k].kind->run(&rfd_steps[k]);
     }
-    return RFD_DONE;
+    // A menu chooses on a click's press: its release comes here, not to
+    // whatever reads the terminal after the run.
+    mouse_wait_release();
+    return status;
 }

@@ -196,6 +196,31 @@ line)
     wait_end 0
     expect_out "5 abcdx"
     ;;
+cursor)
+    # The terminal's cursor shows only at the caret of a line being typed;
+    # over the backdrop and the other dialogs it is hidden.
+    cursor() { tmux -L "$SOCK" display -p -t "$S" '#{cursor_flag} #{cursor_x},#{cursor_y}'; }
+    start msgbox "Save changes?" "(Y)es (N)o"
+    wait_for "(Y)es (N)o"
+    sleep 0.2
+    [ "$(cursor | cut -d' ' -f1)" = 0 ] || fail "the cursor shows over the message box: $(cursor)"
+    text n
+    wait_end 0
+    start line 5 3 20 abc
+    wait_for "abc"
+    text de
+    wait_for "abcde"
+    sleep 0.2
+    [ "$(cursor)" = "1 10,3" ] || fail "the cursor is not at the caret: $(cursor)"
+    keys Enter
+    wait_end 0
+    start menu 10 5 12 1 One Two Three
+    wait_for "Three"
+    sleep 0.2
+    [ "$(cursor | cut -d' ' -f1)" = 0 ] || fail "the cursor shows over the menu: $(cursor)"
+    keys Enter
+    wait_end 0
+    ;;
 menu)
     start menu 10 5 12 1 One Two Three
     wait_for "Three"

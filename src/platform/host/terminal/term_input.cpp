@@ -162,6 +162,13 @@ bool InputParser::csi(ByteSource& in, InputEvent& e) {
         e.row = n[2] - 1;
         return true;
     }
+    if (c == 'R' && n.size() == 2 && n[0] >= 2 && n[1] >= 1) {
+        e = InputEvent{};
+        e.kind = InputEvent::POSITION;
+        e.row = n[0] - 1;
+        e.column = n[1] - 1;
+        return true;
+    }
     // Modifiers (CSI 1;5A and the like) are not told apart: the plain key.
     if (c == '~') return !n.empty() && key(e, tilde_key(n[0]));
     return key(e, letter_key(c));

@@ -22,10 +22,14 @@ public:
 };
 
 struct InputEvent {
-    enum Kind { KEY, MOUSE };
+    enum Kind { KEY, MOUSE, POSITION };
     Kind kind = KEY;
     uint16_t key = 0;      // KEY: scan code high byte, character low byte
     // MOUSE, from an SGR report: the cell (0-based) and what happened.
+    // POSITION, the terminal's answer to a cursor position request
+    // (CSI row;column R): the cursor's cell, 0-based.  One on the top row
+    // cannot be told from F3 with a modifier (CSI 1;m R), which it is taken
+    // for: ask with the cursor below the top row.
     int column = 0, row = 0;
     int button = 0;        // 0 left, 1 middle, 2 right, 3 none
     bool release = false;  // a button was let go

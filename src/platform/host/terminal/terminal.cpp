@@ -173,6 +173,8 @@ void Terminal::configure(const TermCaps& caps, bool mouse) {
     set_sequence(g_leave, g_leave_len, leave);
 }
 
+const char* Terminal::mouse_off() { return kMouseOff; }
+
 bool Terminal::take() {
     if (fd_ < 0) return false;
     if (g_taken) return true;

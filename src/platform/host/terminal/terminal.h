@@ -29,6 +29,9 @@ public:
     // with `mouse` xterm's mouse reporting is turned on too.  Before take().
     void configure(const TermCaps& caps, bool mouse);
 
+    // What turns xterm's mouse reporting off again.
+    static const char* mouse_off();
+
     // Raw mode and the screen modes; remembers the termios to give back.
     bool take();
     void give_back();

@@ -86,6 +86,7 @@ void TerminalFrontend::finish() {
     finished_ = true;
     if (m_.frontend == this) m_.frontend = nullptr;
     const uint16_t* page = reinterpret_cast<const uint16_t*>(m_.video.bytes());
+    if (tty_alive_ && options_.mouse && term_.taken()) quiet_mouse();
     if (tty_alive_) {
         const TermCaps& caps = presenter_.display().caps;
         // Without an alternate screen to leave, the program's screen is
@@ -148,6 +149,8 @@ bool TerminalFrontend::pump(int wait_ms) {
         arrived = true;
         if (e.kind == InputEvent::KEY) {
             keys_.push_back(e.key);
+        } else if (e.kind == InputEvent::POSITION) {
+            if (awaiting_positions_) positions_.push_back(e);  // a late answer is dropped
         } else {
             // A flood of motion: the oldest plain moves go first.
             if (mouse_.size() >= kMaxPendingMouse) {
@@ -170,6 +173,31 @@ bool TerminalFrontend::pump(int wait_ms) {
     }
     last_pump_us_ = now;
     return arrived;
+}
+
+bool TerminalFrontend::await_positions(std::size_t count, int wait_ms) {
+    uint64_t end = now_us() + static_cast<uint64_t>(wait_ms) * 1000u;
+    awaiting_positions_ = true;
+    for (;;) {
+        if (positions_.size() >= count || !tty_alive_) break;
+        uint64_t now = now_us();
+        if (now >= end) break;
+        pump(static_cast<int>((end - now + 999) / 1000));
+    }
+    awaiting_positions_ = false;
+    return positions_.size() >= count;
+}
+
+void TerminalFrontend::quiet_mouse() {
+    // The terminal answers the position request only after it has taken in
+    // the order before it: what it reported until then arrives first.  On
+    // row 2, where an answer is no key.
+    const TermCaps& caps = presenter_.display().caps;
+    positions_.clear();
+    if (term_.write_all(std::string(Terminal::mouse_off()) + expand(caps.cup, 1, 0) + "\x1b[6n"))
+        await_positions(1, kAnswerWaitMs);
+    positions_.clear();
+    mouse_.clear();
 }
 
 void TerminalFrontend::update_stick(uint64_t now) {
@@ -207,7 +235,9 @@ void TerminalFrontend::compose(Screen& s) const {
     }
     s.cursor_column = m_.cursor_column - 1;
     s.cursor_row = m_.cursor_row - 1;
-    s.cursor_visible = true;
+    // The library parks the text cursor on the bottom-right cell while it
+    // shows none: there the terminal's is hidden.
+    s.cursor_visible = !(m_.cursor_column == Screen::kColumns && m_.cursor_row == Screen::kRows);
 }
 
 int TerminalFrontend::cursor_cell() const {

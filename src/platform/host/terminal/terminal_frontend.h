@@ -58,9 +58,16 @@ public:
 
     // Takes the terminal; the screen is shown once the program first
     // settles (see above).  finish() gives the terminal back, with the last
-    // screen as text on its ordinary screen when the options say so.
+    // screen as text on its ordinary screen when the options say so; with
+    // the mouse on, it first turns mouse reporting off and reads what the
+    // terminal reported before it took that in (the release of a quick
+    // click, a move), so that no report reaches whatever reads it next.
     void start();
     void finish();
+
+    // How long an answer of the terminal (to a cursor position request) is
+    // waited for at most.
+    static constexpr int kAnswerWaitMs = 150;
 
     void poll(Poll what) override;
     void wait_for_key() override;
@@ -91,6 +98,11 @@ private:
     // Waits up to `wait_ms` for input, then takes in whatever has come.
     // True when anything arrived.
     bool pump(int wait_ms);
+    // Pumps until `count` answers to position requests have come, or for
+    // `wait_ms` at most; true when they came.  Keys and mouse reports that
+    // arrive meanwhile are kept as ever.
+    bool await_positions(std::size_t count, int wait_ms);
+    void quiet_mouse();
     void update_stick(uint64_t now_us);
     void apply(bool mouse_poll);
     // Where the text cursor and the mouse pointer are, as cell indexes (the
@@ -128,6 +140,8 @@ private:
     InputParser parser_;
     std::deque<uint16_t> keys_;          // typed, not yet in the BIOS buffer
     std::deque<InputEvent> mouse_;       // reported, not yet given to the driver
+    std::deque<InputEvent> positions_;   // answers to position requests, while awaited
+    bool awaiting_positions_ = false;    // else an answer that comes is dropped
     bool unseen_click_ = false;          // a button change no mouse read has seen
     bool tty_alive_ = false;
     bool started_ = false, finished_ = false;

@@ -141,6 +141,10 @@ TEST(FileSave, AFailedSaveKeepsTheOldFileAndOffersExitOrRetry) {
         {"cannot create", [](host::FileFaults& f) { f.fail_create = true; }},
         {"close fails", [](host::FileFaults& f) { f.fail_close = true; }},
         {"rename fails", [](host::FileFaults& f) { f.fail_rename = true; }},
+        // Said written but not there as written: only reading back shows it.
+        {"nothing landed", [](host::FileFaults& f) { f.lost_after = 0; }},
+        {"the end lost", [](host::FileFaults& f) { f.lost_after = 3; }},
+        {"bytes changed", [](host::FileFaults& f) { f.garbled = 0x01; }},
     };
     for (const Case& c : cases) {
         for (bool retry : {false, true}) {

@@ -372,13 +372,18 @@ TEST_F(Setup, EscAnswersTheRefusalAndQuits) {
 
 TEST_F(Setup, AFailedSaveSaysSoKeepsTheOldFileAndCanBeRetried) {
     const std::string old = std::string(20, '\x01') + std::string(472, '\x02');
+    // The disk fills up during the write; or it says every byte was
+    // written and none landed.
+    for (bool lying : {false, true})
     for (bool retry_works : {false, true}) {
-        SCOPED_TRACE(retry_works ? "retried once the disk takes it" : "given up");
+        SCOPED_TRACE(::testing::Message() << (lying ? "a lying disk, " : "a full disk, ")
+                                          << (retry_works ? "retried once the disk takes it" : "given up"));
         ScriptedMachine fresh;
         fresh.poll_cost_us = 50;
         fresh.poll_limit = 2'000'000;
         fresh.write_file("runeforg.opt", old);
-        fresh.pc().files.faults.write_budget = 100;  // the disk fills up during the write
+        if (lying) fresh.pc().files.faults.lost_after = 0;
+        else fresh.pc().files.faults.write_budget = 100;
         fresh.now(act::stick(250, 250));
         fresh.at_ms(100, act::key(KEY_ENTER));
         fresh.at_ms(100 + kRest, act::stick(0, 0));
@@ -390,7 +395,7 @@ TEST_F(Setup, AFailedSaveSaysSoKeepsTheOldFileAndCanBeRetried) {
         fresh.at_ms(700 + kRest, [&](host::Machine& m) {
             message = fresh.text(0, 8, 80);
             fresh.read_file("runeforg.opt", file_meanwhile);
-            if (retry_works) m.files.faults.write_budget = -1;
+            if (retry_works) m.files.faults = host::FileFaults();
         });
         fresh.at_ms(800 + kRest, act::type(retry_works ? "r" : "e"));
         int status = fresh.run_app(setup_main, {"joysetup.exe"}).status;

@@ -35,6 +35,15 @@ std::string file_bytes(uint8_t seed, std::size_t length) {
     return s;
 }
 
+// File services whose writes report every byte done while only the first
+// `lost_after` land (-1: all), with the bits of `garbled` flipped.
+host::FileFaults lying(long lost_after, uint8_t garbled) {
+    host::FileFaults f;
+    f.lost_after = lost_after;
+    f.garbled = garbled;
+    return f;
+}
+
 }  // namespace
 
 TEST(OptionsRecordLayout, CalibrationFirstThenTheSuitesBytesLittleEndian) {
@@ -108,6 +117,11 @@ TEST(OptSave, AFailedSaveReportsZeroAndKeepsTheFileThatWasThere) {
         {"cannot create", {-1, true, false, false}},
         {"cannot rename", {-1, false, true, false}},
         {"close reports an error", {-1, false, false, true}},
+        // Writes reported done that did not land as written: only reading
+        // the file back shows them.
+        {"said written, nothing landed", lying(0, 0)},
+        {"said written, the end lost", lying(300, 0)},
+        {"said written, bytes changed", lying(-1, 0x40)},
     };
     for (const Case& c : cases) {
         for (bool had_file : {true, false}) {

@@ -1,5 +1,6 @@
 #include "joystick/joystick.h"
 #include "platform/platform.h"
+#include "ui/filedlg.h"
 #include "ui/msgbox.h"
 
 const char opt_file_name[] = "runeforg.opt";
@@ -17,14 +18,13 @@ int16_t opt_load(OptionsRecord* rec) {
 }
 
 int16_t opt_save(const OptionsRecord* rec) {
-    // The record is written beside the options file and only then put in its
-    // place, so a full disk or a failed write never leaves a truncated
-    // options file behind: the other programs' settings live in it too.
+    // The record is written beside the options file, read back, and only
+    // then put in its place, so a full disk or a failed write never leaves a
+    // truncated options file behind: the other programs' settings live in it
+    // too.
     int16_t handle = dos_open(opt_temp_name, "wb");
-    if (handle < 0) return 0;
-    uint16_t written = dos_write(handle, rec, sizeof *rec);
-    int16_t closed = dos_close(handle);
-    if (written != sizeof *rec || closed != 0 || dos_rename(opt_temp_name, opt_file_name) != 0) {
+    if (handle < 0 || !file_write_checked(handle, opt_temp_name, rec, sizeof *rec)) return 0;
+    if (dos_rename(opt_temp_name, opt_file_name) != 0) {
         delete_file(opt_temp_name);
         return 0;
     }

@@ -66,9 +66,35 @@ int16_t file_load(const char* prompt, const char* ext, const char* dir, uint16_t
     return 1;
 }
 
+// Whether the file at `path` holds exactly `size` bytes, those of `block`.
+static int16_t file_holds(const char* path, const void* block, uint16_t size) {
+    int16_t h = dos_open(path, "rb");
+    if (h < 0) return 0;
+    const uint8_t* want = static_cast<const uint8_t*>(block);
+    enum { CHUNK = 64 };
+    uint8_t chunk[CHUNK];
+    int16_t same = 1;
+    for (uint16_t at = 0; same && at < size;) {
+        uint16_t n = size - at < CHUNK ? static_cast<uint16_t>(size - at) : static_cast<uint16_t>(CHUNK);
+        same = dos_read(h, chunk, n) == n && memcmp(chunk, want + at, n) == 0;
+        at = static_cast<uint16_t>(at + n);
+    }
+    if (same && dos_read(h, chunk, 1) != 0) same = 0;  // longer than the block
+    dos_close(h);
+    return same;
+}
+
+int16_t file_write_checked(int16_t handle, const char* path, const void* block, uint16_t size) {
+    uint16_t written = dos_write(handle, block, size);
+    int16_t closed = dos_close(handle);
+    if (written == size && closed == 0 && file_holds(path, block, size)) return 1;
+    delete_file(path);
+    return 0;
+}
+
 // Writes the block to a temporary file beside `path` and puts it in the
-// file's place once every byte is written and the file closed, so a failing
-// disk never costs the old file.
+// file's place once every byte is written, the file closed and read back as
+// written, so a failing disk never costs the old file.
 static int16_t file_write_safely(const char* path, uint16_t size, const void* block) {
     char temp[FILE_PATH_BYTES + sizeof FILE_SAVE_TEMP];
     size_t dir = strlen(path);
@@ -86,10 +112,8 @@ static int16_t file_write_safely(const char* path, uint16_t size, const void* bl
         *spare = digit;
     }
     if (h < 0 && !file_same(temp, path)) h = dos_open(temp, "wb");
-    if (h < 0) return 0;
-    uint16_t written = dos_write(h, block, size);
-    int16_t closed = dos_close(h);
-    if (written == size && closed == 0 && dos_rename(temp, path) == 0) return 1;
+    if (h < 0 || !file_write_checked(h, temp, block, size)) return 0;
+    if (dos_rename(temp, path) == 0) return 1;
     delete_file(temp);
     return 0;
 }

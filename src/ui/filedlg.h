@@ -22,6 +22,13 @@ extern char file_current_name[FILE_NAME_MAX + 1];
 // so that no file of the user's is overwritten.
 #define FILE_SAVE_TEMP "RFSAVE$$.TMP"
 
+// Writes `size` bytes of `block` through `handle`, a file that a "wb" open
+// has just made under `path`, closes it and reads it back.  1 when it holds
+// exactly the block; otherwise the file is deleted and 0.  A drive may say a
+// write was done that never landed (DOSBox on a full host disk does): only
+// what reads back counts, so nothing is put in an old file's place before.
+int16_t file_write_checked(int16_t handle, const char* path, const void* block, uint16_t size);
+
 // Lets the user choose a file of extension `ext` in `dir` and reads `size`
 // bytes of it into `block`; with `remember` the path becomes the current
 // name.  1 when read, 0 when given up or the file did not open.

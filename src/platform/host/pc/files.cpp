@@ -94,6 +94,7 @@ uint16_t FileServices::read(int16_t handle, void* buffer, uint16_t count) {
 
 uint16_t FileServices::write(int16_t handle, const void* buffer, uint16_t count) {
     if (handle < 0 || handle >= kHandles || fds_[handle] < 0) return 0;
+    if (faults.lost_after >= 0 || faults.garbled != 0) return write_lying(handle, buffer, count);
     uint16_t allowed = count;
     if (faults.write_budget >= 0 && faults.write_budget < count) {
         allowed = static_cast<uint16_t>(faults.write_budget);
@@ -111,6 +112,20 @@ uint16_t FileServices::write(int16_t handle, const void* buffer, uint16_t count)
     }
     if (faults.write_budget >= 0) faults.write_budget -= done;
     return done;
+}
+
+uint16_t FileServices::write_lying(int16_t handle, const void* buffer, uint16_t count) {
+    long lands = faults.lost_after >= 0 && faults.lost_after < count ? faults.lost_after : count;
+    if (faults.lost_after >= 0) faults.lost_after -= lands;
+    std::string bytes(static_cast<const char*>(buffer), static_cast<std::size_t>(lands));
+    for (char& c : bytes) c = static_cast<char>(c ^ faults.garbled);
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fds_[handle], bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return count;
 }
 
 int16_t FileServices::close(int16_t handle) {

@@ -54,6 +54,12 @@ struct FileFaults {
     bool fail_rename = false;   // every rename fails
     bool fail_close = false;    // every close reports an error
     bool fail_delete = false;   // every delete fails
+    // Writes that say they were done when they were not, as an emulator's
+    // drive on a full host disk answers: every byte is reported written, but
+    // past the first `lost_after` bytes (-1: never) nothing lands, and what
+    // lands has the bits of `garbled` flipped.
+    long lost_after = -1;
+    uint8_t garbled = 0;
     // The folders' times never move, as on a file system whose clock ticks
     // too seldom to tell one change from the next: kept names are trusted
     // for their whole second whatever changed.
@@ -97,6 +103,9 @@ public:
     static bool valid_name(const std::string& name);
 
 private:
+    // A write under the lying faults: reported whole, landed as they say.
+    uint16_t write_lying(int16_t handle, const void* buffer, uint16_t count);
+
     // A search in progress: the names that match, as a heap that gives them
     // smallest first.  An entry is looked at (stat) only when it is its turn
     // to be delivered, so a search costs one pass over the folder and one

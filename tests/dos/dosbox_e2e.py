@@ -211,12 +211,22 @@ def press(xdotool, window, key):
 
 
 def drive_setup(m, xdotool, window, dosbox, seconds=30, first_enter=True):
-    """Takes JOYSETUP.EXE, started once SETUP.TXT is there, through its
-    steps with DOSBox's stick: Enter with the stick at rest (unless the run
+    """Takes JOYSETUP.EXE through its steps (drive_setup_to_check), then
+    types y until RUNEFORG.OPT is written."""
+    drive_setup_to_check(m, xdotool, window, dosbox, seconds, first_enter)
+    deadline = time.time() + seconds
+    while not m.exists("RUNEFORG.OPT") and dosbox.poll() is None and time.time() < deadline:
+        press(xdotool, window, "y")
+        time.sleep(1)
+
+
+def drive_setup_to_check(m, xdotool, window, dosbox, seconds=30, first_enter=True):
+    """Takes JOYSETUP.EXE, started once SETUP.TXT is there, as far as its
+    step 3 with DOSBox's stick: Enter with the stick at rest (unless the run
     types it itself, `first_enter` false); Enter again
     without touching it, which must be refused; Enter on the refusal, a
-    sweep to two opposite corners and Enter, which must be taken; y until
-    RUNEFORG.OPT is written."""
+    sweep to two opposite corners and Enter, which must be taken.  Gives
+    back the window's screen."""
     screen = WindowScreen(m.display, window)
     m.wait_for_file(dosbox, "SETUP.TXT", "the autoexec did not reach the setup", seconds=seconds)
     if first_enter:
@@ -236,10 +246,7 @@ def drive_setup(m, xdotool, window, dosbox, seconds=30, first_enter=True):
     press(xdotool, window, "Return")
     got = screen.first({"step 3": SETUP_STEP3, "a refusal": SETUP_REFUSED}, dosbox, seconds)
     expect(got == "step 3", "the setup refused a sweep to both corners")
-    deadline = time.time() + seconds
-    while not m.exists("RUNEFORG.OPT") and dosbox.poll() is None and time.time() < deadline:
-        press(xdotool, window, "y")
-        time.sleep(1)
+    return screen
 
 
 def saved_calibration(m):
@@ -254,12 +261,30 @@ def saved_calibration(m):
     return cal
 
 
+# Run by `unshare -rm sh -c` with the mount point, the files to put there,
+# the folder to copy them to afterwards and DOSBox's command line: mounts a
+# 64 KB tmpfs, fills it, runs DOSBox and copies out what the drive holds.
+FULL_DRIVE_SCRIPT = """set -e
+full=$1 seed=$2 after=$3
+shift 3
+mount -t tmpfs -o size=64k rf-full "$full"
+cp "$seed"/. "$full" -R
+cat /dev/zero > "$full/FILLER.BIN" 2>/dev/null || true
+set +e
+"$@"
+status=$?
+cp -R "$full"/. "$after"
+exit $status
+"""
+
+
 class Machine:
     def __init__(self, args, case):
         self.args = args
         self.dir = os.path.join(args.work, case)
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(self.dir)
+        self.full = False
 
     def copy(self, *names):
         """Copies programs from the dos build; a (file, name) pair copies a file under another name."""
@@ -284,16 +309,58 @@ class Machine:
 
     def command(self, joystick, commands, seconds, extra=""):
         conf = os.path.join(self.dir, "run.conf")
+        if self.full:
+            commands = ['mount d "%s" > NUL' % self.full_dir("FULL")] + commands
         with open(conf, "w") as f:
             f.write(extra)
             f.write("[autoexec]\n@echo off\nmount c \"%s\" > NUL\nc:\ncls\n" % self.dir)
             for c in commands:
                 f.write(c + "\n")
             f.write("exit\n")
-        return ["timeout", "-k", "2", str(seconds), self.args.dosbox,
-                "-conf", os.path.join(CONF, "machine.conf"),
-                "-conf", os.path.join(CONF, "joystick-%s.conf" % joystick),
-                "-conf", conf]
+        command = ["timeout", "-k", "2", str(seconds), self.args.dosbox,
+                   "-conf", os.path.join(CONF, "machine.conf"),
+                   "-conf", os.path.join(CONF, "joystick-%s.conf" % joystick),
+                   "-conf", conf]
+        if self.full:
+            command = ["unshare", "-rm", "sh", "-c", FULL_DRIVE_SCRIPT, "sh",
+                       self.full_dir("FULL"), self.full_dir("SEED"), self.full_dir("AFTER")] + command
+        return command
+
+    # Drive D: on a full disk.
+
+    def full_dir(self, name):
+        return os.path.join(self.dir, "D-" + name)
+
+    def full_drive(self, files):
+        """Makes the next run's drive D: (its current drive is still C:) a
+        folder on a host disk with no room left, holding `files` (name:
+        bytes) beside FILLER.BIN, which takes the rest: DOSBox writes there
+        fail on the host while DOS is told they were done.  The disk is a
+        64 KB tmpfs mounted in a mount namespace of DOSBox's own, which
+        goes with it; full_files() tells what it held at the end.  Skips when
+        no such tmpfs can be mounted here."""
+        for name in ("FULL", "SEED", "AFTER"):
+            os.makedirs(self.full_dir(name))
+        tried = None
+        if shutil.which("unshare"):
+            tried = subprocess.run(["unshare", "-rm", "sh", "-c", 'mount -t tmpfs -o size=64k rf-full "$1"', "sh",
+                                    self.full_dir("FULL")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if tried is None or tried.returncode != 0:
+            raise Skip("a tmpfs cannot be mounted in a mount namespace here (unshare -rm)")
+        for name, data in files.items():
+            with open(os.path.join(self.full_dir("SEED"), name), "wb") as f:
+                f.write(data)
+        self.full = True
+
+    def full_files(self):
+        """What the full drive held when DOSBox had ended: name -> bytes."""
+        after = self.full_dir("AFTER")
+        expect(os.path.exists(os.path.join(after, "FILLER.BIN")), "the full drive was never filled")
+        files = {}
+        for name in os.listdir(after):
+            with open(os.path.join(after, name), "rb") as f:
+                files[name] = f.read()
+        return files
 
     def run(self, joystick, commands, seconds=15, extra=""):
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
@@ -943,6 +1010,67 @@ def case_report_2axis(m, a):
     expect(refused.has_text("Stick B is not plugged in."), "no refusal\n" + refused.dump())
     expect(started == 1 and status == 1, "JOYSTAT.EXE ended with %d, not 1" % status)
     expect(not m.exists("JOYSTAT.TXT"), "a report was written")
+
+
+def expect_full_drive_as_it_was(m, files):
+    """The full drive holds what it held before the run, byte for byte, and
+    nothing else: no temporary file of a save left behind."""
+    after = m.full_files()
+    del after["FILLER.BIN"]
+    expect(sorted(after) == sorted(files), "the full drive holds %s, not %s" % (sorted(after), sorted(files)))
+    for name, data in files.items():
+        expect(after[name] == data, "%s holds %d bytes that are not what it held (%d bytes)"
+               % (name, len(after[name]), len(data)))
+
+
+# A report written by an earlier run.
+OLDER_REPORT = b"".join(b"an older report, line %d\r\n" % i for i in range(20))
+
+
+def case_report_full_disk(m, a):
+    """(W)rite over an older JOYSTAT.TXT in a folder on a full host disk,
+    where DOSBox tells the report every byte was written: the overwrite
+    question is answered (C)ontinue, "Unable to Save!" follows, and after
+    (E)xit the older report is as it was, nothing is left beside it, and
+    JOYSTAT.EXE ends with 1 (nothing written)."""
+    m.copy("JOYSTAT.EXE", "TICKRUN.COM")
+    m.full_drive({"JOYSTAT.TXT": OLDER_REPORT})
+    # Stick A measured (a), the sweep ended (Enter), (W)rite, Enter on the
+    # name offered, (C)ontinue, then E on the message and Esc.
+    m.run("4axis", ["d:", "C:\\TICKRUN.COM C:\\RW.BIN K18=1E61 K95=1C0D K110=1177 K115=1C0D K120=2E63 S128"
+                    " K132=1265 K140=011B - C:\\JOYSTAT.EXE"], seconds=30)
+    started, status, (failed,) = m.tickrun("RW.BIN")
+    expect(failed.has_text("Unable to Save!") and failed.has_text("(E)xit (R)etry"),
+           "no message that the report was not saved\n" + failed.dump())
+    expect(started == 1 and status == 1, "JOYSTAT.EXE ended with %d, not 1 (nothing written)" % status)
+    expect_full_drive_as_it_was(m, {"JOYSTAT.TXT": OLDER_REPORT})
+
+
+def case_setup_full_disk(m, a):
+    """JOYSETUP.EXE saving its calibration over a RUNEFORG.OPT in a folder
+    on a full host disk, where DOSBox tells it every byte was written: the
+    setup says the file could not be saved and nothing in it changed, and
+    after (E)xit RUNEFORG.OPT is as it was, nothing is left beside it, and
+    the status is 1 (quit without saving)."""
+    m.copy("JOYSETUP.EXE", "TICKRUN.COM")
+    old = options_file(DEFAULT_CALIBRATION)
+    m.full_drive({"RUNEFORG.OPT": old})
+    extra = "[sdl]\nmapperfile=%s\n" % os.path.join(CONF, "mapper-stick.txt")
+
+    def set_up(xdotool, window, dosbox):
+        screen = drive_setup_to_check(m, xdotool, window, dosbox)
+        press(xdotool, window, "y")
+        screen.wait(SETUP_REFUSED, dosbox, "a message after (Y)es")
+        time.sleep(2.5)  # the L10 copy of the screen is taken with the message up
+        press(xdotool, window, "e")
+
+    m.run_windowed("2axis", ["d:", "echo setup> C:\\SETUP.TXT", "C:\\TICKRUN.COM C:\\SETUP.BIN L10 - C:\\JOYSETUP.EXE"],
+                   set_up, seconds=60, extra=extra)
+    started, status, (failed,) = m.tickrun("SETUP.BIN")
+    expect(failed.has_text("Unable to save RUNEFORG.OPT!  Nothing in it has changed."),
+           "no message that RUNEFORG.OPT was not saved\n" + failed.dump())
+    expect(started == 1 and status == 1, "JOYSETUP.EXE ended with %d, not 1 (quit without saving)" % status)
+    expect_full_drive_as_it_was(m, {"RUNEFORG.OPT": old})
 
 
 def case_archive(m, a):

@@ -1,6 +1,7 @@
 // The timer-tick hook of TICKRUN: on every tick (INT 1Ch) it counts, and at
-// the ticks of its event table takes a copy of text page 0 or puts a key
-// into the BIOS keyboard buffer; then it goes on to the previous handler.
+// the ticks of its event table takes a copy of text page 0 (for an L event
+// into its two pages by turns, and its tick moved on) or puts a key into the
+// BIOS keyboard buffer; then it goes on to the previous handler.
 // The table and the counters live in TICKRUN's segment (tickrun.cpp).
         .code16
         .section .text, "ax"
@@ -29,12 +30,23 @@ tick_handler:
         jne     .Lskip
         cmpw    $1, 2(%bx)
         je      .Lsnap
+        cmpw    $3, 2(%bx)
+        je      .Llast
         movw    4(%bx), %cx             // key: INT 16h AH=05h
         movb    $0x05, %ah
         int     $0x16
         jmp     .Lskip
+.Llast:
+        movw    4(%bx), %ax             // the next copy comes `arg` ticks on
+        addw    %ax, (%bx)
+        movw    tick_last_turn, %si     // into the page whose turn it is
+        xorw    $1, tick_last_turn
+        addw    %si, %si
+        movw    tick_last_page(%si), %di
+        jmp     .Lcopy
 .Lsnap:
         movw    4(%bx), %di             // snapshot: 4000 bytes from B800:0000
+.Lcopy:
         pushw   %ds
         movw    $0xB800, %ax
         movw    %ax, %ds

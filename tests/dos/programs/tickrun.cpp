@@ -3,11 +3,14 @@
 // looking at screens that only exist until a key is pressed.
 //
 // Events: "S<n>" copies text page 0 at tick n (about 55 ms a tick), "K<n>=<hex>"
-// puts the key code into the keyboard buffer at tick n.  At most eight
-// events and four snapshots, four program arguments.  After the program has
-// ended, `out` holds 'T', 1 when the program started (else 0), its exit
-// status, the number of snapshots, then the snapshots in the order of their
-// events, 4000 bytes each.
+// puts the key code into the keyboard buffer at tick n, and "L<n>" keeps the
+// screen as it was between n and 2n ticks before the program ended (a copy
+// every n ticks, into two pages by turns), for a program whose end comes
+// when a run in a window gets there.  At most eight events and four pages of
+// snapshots (an L takes two), one L, four program arguments.  After the
+// program has ended, `out` holds 'T', 1 when the program started (else 0),
+// its exit status, the number of snapshots, then the snapshots in the order
+// of their events, 4000 bytes each.
 #include <string.h>
 
 #include "platform/dos/regs.h"
@@ -21,6 +24,9 @@ extern "C" {
 volatile uint16_t tick_count;
 volatile uint16_t tick_event_count;
 TickEvent tick_events[8];
+// The L event's two pages and the one it copies into next.
+uint16_t tick_last_page[2];
+volatile uint16_t tick_last_turn;
 uint16_t tick_old[2];
 void tick_handler(void);
 }
@@ -51,6 +57,7 @@ int main(int argc, char** argv) {
     if (argc < 4) return 2;
     int i = 2;
     int snaps = 0;
+    int last = -1;  // the L event's first page
     for (; i < argc && strcmp(argv[i], "-") != 0; ++i) {
         const char* p = argv[i] + 1;
         TickEvent e{};
@@ -58,6 +65,12 @@ int main(int argc, char** argv) {
         if (argv[i][0] == 'S' && *p == '\0' && snaps < 4) {
             e.kind = 1;
             e.arg = dos_offset(snapshots[snaps++]);
+        } else if (argv[i][0] == 'L' && *p == '\0' && e.tick > 0 && last < 0 && snaps < 3) {
+            e.kind = 3;
+            e.arg = e.tick;
+            last = snaps;
+            tick_last_page[0] = dos_offset(snapshots[snaps++]);
+            tick_last_page[1] = dos_offset(snapshots[snaps++]);
         } else if (argv[i][0] == 'K' && *p++ == '=' && parse_number(p, 16, &e.arg) && *p == '\0') {
             e.kind = 2;
         } else {
@@ -78,10 +91,15 @@ int main(int argc, char** argv) {
     set_tick_vector(tick_old[0], tick_old[1]);
 
     uint8_t header[4] = {'T', static_cast<uint8_t>(status >= 0), static_cast<uint8_t>(status),
-                         static_cast<uint8_t>(snaps)};
+                         static_cast<uint8_t>(last < 0 ? snaps : snaps - 1)};
     int16_t h = dos_open(argv[1], "wb");
     if (h < 0) return 1;
     bool ok = dos_write(h, header, 4) == 4;
-    for (int s = 0; s < snaps; ++s) ok = dos_write(h, snapshots[s], VID_PAGE_BYTES) == VID_PAGE_BYTES && ok;
+    for (int s = 0; s < snaps; ++s) {
+        if (s == last + 1 && last >= 0) continue;
+        // Of the L event's pages, the one copied before the last copy.
+        const uint8_t* page = s == last ? snapshots[last + tick_last_turn] : snapshots[s];
+        ok = dos_write(h, page, VID_PAGE_BYTES) == VID_PAGE_BYTES && ok;
+    }
     return dos_close(h) == 0 && ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,9 +104,10 @@ TEST(Launcher, AStartReportsWhyItFailedAndHowTheProgramEnded) {
     EXPECT_EQ(host::start_reason_of(ETXTBSY), RUN_REFUSED);
 }
 
-// A program started by another finds the screen and the cursor as its caller
-// left them, as on DOS; nothing else under the variable is taken.
-TEST(Launcher, AStartedProgramFindsItsCallersScreen) {
+// A program started by another finds the screen, the cursor, the keys its
+// caller had read and the records it offered, and leaves its own unused keys
+// for the caller; keys a program never took come back as they were offered.
+TEST(Launcher, AStartedProgramFindsItsCallersScreenAndKeysAndLeavesItsOwn) {
     static host::Machine caller, started;
     for (int i = 0; i < 80 * 25; ++i) {
         uint16_t cell = static_cast<uint16_t>(0x1E00 | (0x41 + i % 26));
@@ -113,21 +115,66 @@ TEST(Launcher, AStartedProgramFindsItsCallersScreen) {
     }
     caller.cursor_column = 17;
     caller.cursor_row = 9;
+    host::HandedKeys offered;
+    offered.codes = {0x1E61, 0x011B, 0x4800};
+    offered.bytes = "\x1b[";  // a sequence cut off
+    struct termios modes;
+    std::memset(&modes, 0, sizeof modes);
+    modes.c_lflag = ECHO;
+    host::handoff_offer(host::HANDOFF_TERMINAL_PROBE, std::string("answer\0!", 8));
     {
-        host::ScreenHandoff handoff(caller);
+        host::ScreenHandoff handoff(caller, offered, &modes, false);
         ASSERT_NE(getenv("RF_SCREEN_FD"), nullptr);
         pid_t pid = fork();
         if (pid == 0) {
             bool taken = host::take_handed_screen(started);
             bool same = std::memcmp(started.video.bytes(), caller.video.bytes(), host::Video::kBytes) == 0;
             bool cursor = started.cursor_column == 17 && started.cursor_row == 9;
-            _exit(taken && same && cursor && getenv("RF_SCREEN_FD") == nullptr ? 0 : 1);
+            host::HandedKeys keys = host::handoff_keys();
+            bool got_keys = keys.codes == offered.codes && keys.bytes == offered.bytes;
+            bool once = host::handoff_keys().empty();
+            struct termios got;
+            bool got_modes = host::handoff_modes(got) && got.c_lflag == ECHO;
+            std::string record;
+            bool got_record = host::handoff_handed(host::HANDOFF_TERMINAL_PROBE, record) &&
+                              record == std::string("answer\0!", 8);
+            host::HandedKeys left;
+            left.codes = {0x1C0D};
+            left.bytes = "x";
+            host::handoff_leave(left);
+            int failed = (taken && same && cursor ? 0 : 1) | (got_keys && once ? 0 : 2) | (got_modes ? 0 : 4) |
+                         (got_record ? 0 : 8) | (getenv("RF_SCREEN_FD") == nullptr ? 0 : 16);
+            _exit(failed);
         }
         int status = -1;
         waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the started program took the screen";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the started program's checks that failed (bits): " << WEXITSTATUS(status);
+        host::HandedKeys left;
+        ASSERT_TRUE(handoff.left_keys(left));
+        EXPECT_EQ(left.codes, std::vector<uint16_t>({0x1C0D}));
+        EXPECT_EQ(left.bytes, "x");
     }
     EXPECT_EQ(getenv("RF_SCREEN_FD"), nullptr) << "offered only while a program is started";
+    {
+        // Nothing took them (the program could not start): they are the caller's.
+        host::ScreenHandoff handoff(caller, offered, nullptr, false);
+        host::HandedKeys back;
+        ASSERT_TRUE(handoff.left_keys(back));
+        EXPECT_EQ(back.codes, offered.codes);
+        EXPECT_EQ(back.bytes, offered.bytes);
+    }
+    {
+        // Taken, then the program was ended before it could leave any.
+        host::ScreenHandoff handoff(caller, offered, nullptr, false);
+        pid_t pid = fork();
+        if (pid == 0) _exit(host::take_handed_screen(started) ? 0 : 1);
+        int status = -1;
+        waitpid(pid, &status, 0);
+        host::HandedKeys back;
+        EXPECT_FALSE(handoff.left_keys(back));
+        EXPECT_TRUE(back.empty());
+    }
 
     // A descriptor that is not a handed-on screen leaves the screen alone.
     uint16_t before = started.video.cell(0, 0);

@@ -2,14 +2,17 @@
 # What one program of the suite hands on to the next, in a tmux pane of
 # 80x25 with the demo stick: the terminal, given back exactly as it was found
 # whatever ran, and the mouse, whose click starts a program and whose next
-# click after a waited-for program works at once.
-#   handoff_tmux.sh BUILD_DIR SCENARIO
+# click after a waited-for program works at once, and the keys typed while
+# one program starts another or ends, which reach the program that reads
+# keys next and are never shown.
+#   handoff_tmux.sh BUILD_DIR SCENARIO [KEYLOG]
 # BUILD_DIR holds rf, joytest and joysetup; they are copied into a scratch
-# folder, which is the suite folder of the run.
+# folder, which is the suite folder of the run.  KEYLOG is the stand-in that
+# writes down the keys it reads (keys_across_starts).
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
-BUILD=$1 SCENARIO=$2
+BUILD=$1 SCENARIO=$2 KEYLOG=${3:-}
 . "$(dirname "$0")/lib.sh" "rf_handoff_$SCENARIO" "$SCENARIO"
 
 for p in rf joytest joysetup; do
@@ -117,6 +120,67 @@ mouse_across_starts)
     wait_text "Utilities"
     T send-keys -t rf Escape
     wait_status
+    ;;
+
+keys_across_starts)
+    # Waits until the last line the stand-ins wrote matches, at most 10 s.
+    wait_keys() {
+        for ((n = 0; n < 100; ++n)); do
+            tail -n 1 "$WORK/keys" 2>/dev/null | grep -q "$1" && return 0
+            sleep 0.1
+        done
+        fail "the stand-in did not read $1: $(cat "$WORK/keys" 2>/dev/null)"
+    }
+    # The setup and the report are the stand-in, which writes down what it
+    # reads; the test is the real one.  Each burst of keys is typed at once:
+    # what follows the key that starts or ends a program is typed while the
+    # next one takes the keyboard.  Once the shell has ended, whatever is
+    # left unread on the terminal is read by the pane's shell.
+    for p in joysetup joystat; do cp "$KEYLOG" "$WORK/$p" || fail "no keylog"; done
+    cat > "$WORK/run.sh" <<SH
+cd '$WORK' && RF_JOYSTICK=demo RF_KEYLOG='$WORK/keys' ./rf
+echo \$? > '$WORK/status'
+stty -icanon -echo min 0 time 5
+dd bs=4096 count=1 of='$WORK/left' 2>/dev/null
+stty sane
+echo done > '$WORK/ended'
+exec sleep 600
+SH
+    T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
+    wait_text "Utilities"
+    # The menu is on the setup (no options file): its start, and keys
+    # typed with Enter, just after it and once it is reading.
+    T send-keys -t rf Enter a b c
+    T send-keys -t rf d e
+    sleep 0.05
+    T send-keys -t rf f
+    wait_text "keylog reading keys"
+    # Its end, and the shell's keys behind it: down to the report, started.
+    T send-keys -t rf g q Down Enter h
+    sleep 0.02
+    T send-keys -t rf i
+    wait_keys '^<hi$'
+    # Up twice to the test, which replaces the shell: the Enter behind its
+    # own answers the test's notice of no options file, and the test's
+    # window ends on the next key, x, starting the shell again, which takes
+    # Down and Enter to start the setup.
+    T send-keys -t rf q Up Up Enter Enter
+    wait_text "Hit any key to Exit"
+    T send-keys -t rf x Down Enter j
+    wait_keys '^<j$'
+    # Its end, then Down twice to Quit.
+    T send-keys -t rf q Down Down Enter
+    wait_status
+    wait_file "$WORK/ended"
+    expected=$'<abcdefgq>\n<hiq>\n<jq>'
+    [ "$(cat "$WORK/keys")" = "$expected" ] || fail "the stand-ins read:
+$(cat "$WORK/keys")
+expected:
+$expected"
+    [ -s "$WORK/left" ] && fail "left unread on the terminal: $(od -c "$WORK/left" | head -3)"
+    shown=$(T capture-pane -p -S - -E - -t rf)
+    printf '%s\n' "$shown" | grep -q '[a-jx]' && fail "typed keys were shown:
+$shown"
     ;;
 
 *)

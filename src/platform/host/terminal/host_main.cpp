@@ -86,6 +86,8 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     m.files.cwd = ".";
     m.program_dir_is_own = true;  // looked up at each start
     bool started_by_suite = take_handed_screen(m);
+    struct termios modes;
+    if (handoff_modes(modes)) g_terminal.set_modes_found(modes);
     FrontendOptions options;
     options.mouse = display.caps.xterm_mouse;
     // What a program started by another leaves is on its caller's screen,

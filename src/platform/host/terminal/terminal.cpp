@@ -20,7 +20,8 @@ namespace {
 // handlers can run.
 int g_fd = -1;
 struct termios g_saved;
-volatile sig_atomic_t g_taken = 0;
+volatile sig_atomic_t g_taken = 0;  // the screen modes are on
+volatile sig_atomic_t g_raw = 0;    // the input modes are ours, not g_saved
 volatile sig_atomic_t g_redraw = 0;
 volatile sig_atomic_t g_child = 0;
 int g_wake[2] = {-1, -1};
@@ -71,15 +72,23 @@ void enter_modes() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(g_fd, TCSAFLUSH, &raw);
+    // Nothing typed ahead is thrown away: it is the program's to read.
+    tcsetattr(g_fd, TCSANOW, &raw);
+    g_raw = 1;
     raw_write(g_enter, g_enter_len);
     g_taken = 1;
 }
 
-void leave_modes() {
+void leave_screen_modes() {
     if (!g_taken) return;
     g_taken = 0;
     raw_write(g_leave, g_leave_len);
+}
+
+void leave_modes() {
+    leave_screen_modes();
+    if (!g_raw) return;
+    g_raw = 0;
     tcsetattr(g_fd, TCSADRAIN, &g_saved);
 }
 
@@ -178,13 +187,28 @@ const char* Terminal::mouse_off() { return kMouseOff; }
 bool Terminal::take() {
     if (fd_ < 0) return false;
     if (g_taken) return true;
-    if (tcgetattr(fd_, &g_saved) != 0) return false;
     enter_modes();
     return true;
 }
 
 void Terminal::give_back() {
     if (fd_ >= 0) leave_modes();
+}
+
+void Terminal::lend() {
+    if (fd_ >= 0) leave_screen_modes();
+}
+
+bool Terminal::modes_now(struct termios& modes) const { return fd_ >= 0 && tcgetattr(fd_, &modes) == 0; }
+
+bool Terminal::modes_found(struct termios& modes) const {
+    if (fd_ < 0) return false;
+    modes = g_saved;
+    return true;
+}
+
+void Terminal::set_modes_found(const struct termios& modes) {
+    if (fd_ >= 0 && !g_raw) g_saved = modes;
 }
 
 bool Terminal::taken() const { return g_taken != 0; }

@@ -7,6 +7,8 @@
 #ifndef HOST_TERMINAL_H
 #define HOST_TERMINAL_H
 
+#include <termios.h>
+
 #include <string>
 
 #include "platform/host/terminal/terminfo.h"
@@ -32,10 +34,20 @@ public:
     // What turns xterm's mouse reporting off again.
     static const char* mouse_off();
 
-    // Raw mode and the screen modes; remembers the termios to give back.
+    // Raw mode and the screen modes, then the termios found at open() put
+    // back with the screen modes off.  Input typed ahead is kept either way.
     bool take();
     void give_back();
     bool taken() const;
+    // The screen modes off for a program started meanwhile, the input modes
+    // kept as they are (no echo, no line editing): what is typed until
+    // take() is neither shown nor held back for a line.
+    void lend();
+    // The termios now, and the one give_back() puts back; a program started
+    // by another of the suite puts back the one its caller handed it.
+    bool modes_now(struct termios& modes) const;
+    bool modes_found(struct termios& modes) const;
+    void set_modes_found(const struct termios& modes);
 
     // Columns and rows; 0, 0 when the device will not say.
     void size(int& columns, int& rows) const;

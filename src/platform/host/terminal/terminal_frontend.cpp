@@ -79,12 +79,30 @@ void TerminalFrontend::start() {
     update_stick(now_us());
     term_.configure(presenter_.display().caps, options_.mouse);
     take_again();
+    // Keys the caller had read and not used come before anything typed since.
+    put_back(handoff_keys());
+}
+
+HandedKeys TerminalFrontend::take_unused() {
+    HandedKeys keys;
+    while (!m_.keyboard.empty()) keys.codes.push_back(m_.keyboard.pop());
+    keys.codes.insert(keys.codes.end(), keys_.begin(), keys_.end());
+    keys_.clear();
+    keys.bytes = source_.take_all();
+    return keys;
+}
+
+void TerminalFrontend::put_back(const HandedKeys& keys) {
+    keys_.insert(keys_.begin(), keys.codes.begin(), keys.codes.end());
+    source_.unget_all(keys.bytes);
 }
 
 void TerminalFrontend::finish() {
     if (!started_ || finished_) return;
     finished_ = true;
     if (m_.frontend == this) m_.frontend = nullptr;
+    // What this program read and did not use is its caller's to read next.
+    handoff_leave(take_unused());
     const uint16_t* page = reinterpret_cast<const uint16_t*>(m_.video.bytes());
     if (tty_alive_ && options_.mouse && term_.taken()) quiet_mouse();
     if (tty_alive_) {
@@ -362,6 +380,10 @@ void TerminalFrontend::give_back() {
     if (tty_alive_) term_.give_back();
 }
 
+void TerminalFrontend::lend() {
+    if (tty_alive_) term_.lend();
+}
+
 void TerminalFrontend::take_again() {
     if (!tty_alive_) return;
     term_.take();
@@ -374,20 +396,29 @@ void TerminalFrontend::take_again() {
 
 int16_t TerminalFrontend::run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) {
     quiet_looks_ = 0;
-    ScreenHandoff screen(m_);  // the program started finds the screen as it is
-    if (mode == RUN_REPLACE) {
-        give_back();
+    bool replacing = mode == RUN_REPLACE;
+    // The program started finds the screen as it is and the keys read here
+    // and not used; it gives the terminal back in this program's modes, or,
+    // replacing it, in those this one found.
+    HandedKeys keys = take_unused();
+    struct termios modes;
+    bool have_modes = tty_alive_ && (replacing ? term_.modes_found(modes) : term_.modes_now(modes));
+    ScreenHandoff handoff(m_, keys, have_modes ? &modes : nullptr, replacing);
+    lend();
+    if (replacing) {
         int error = exec_program(host_path, args);
         take_again();
+        put_back(keys);
         note_start_error(m_, error);
         return -1;
     }
-    give_back();
     Terminal::child_running(true);
     StartReport how;
     int status = run_and_wait(host_path, args, &how);
     Terminal::child_running(false);
-    take_again();  // which also drops keys typed for the other program
+    take_again();
+    HandedKeys left;
+    if (handoff.left_keys(left)) put_back(left);
     // The mouse was the other program's meanwhile: what was queued here
     // before it started is past, and a button held then was let go to it.
     // The terminal reports nothing while no program has it, so none is held

@@ -25,6 +25,7 @@
 
 #include "platform/host/pc/machine.h"
 #include "platform/host/terminal/presenter.h"
+#include "platform/host/terminal/screen_handoff.h"
 #include "platform/host/sticks/stick.h"
 #include "platform/host/terminal/term_input.h"
 #include "platform/host/terminal/terminal.h"
@@ -84,6 +85,12 @@ private:
         explicit TtySource(int fd) : fd_(fd) {}
         int get(int wait_ms) override;
         void unget(uint8_t byte) override { buf_.push_front(byte); }
+        void unget_all(const std::string& bytes) { buf_.insert(buf_.begin(), bytes.begin(), bytes.end()); }
+        std::string take_all() {
+            std::string bytes(buf_.begin(), buf_.end());
+            buf_.clear();
+            return bytes;
+        }
         // Reads what has arrived; false when the terminal has gone.
         bool fill(bool& got);
         void close() { fd_ = -1; }
@@ -126,7 +133,14 @@ private:
     // polling or the terminal has gone.
     int idle_wait_ms() const;
     void compose(Screen& s) const;
+    // The keys read from the terminal and not yet taken by the program (in
+    // the BIOS buffer, parsed, or bytes not yet parsed), taken out; and
+    // keys put back in front of what is waiting.
+    HandedKeys take_unused();
+    void put_back(const HandedKeys& keys);
     void give_back();
+    // The terminal lent to a program started: screen modes off, no echo.
+    void lend();
     // Takes the terminal again; the screen is drawn in full once the
     // program settles.
     void take_again();

@@ -27,7 +27,7 @@ start() {
 stand_in_shell() {
     cat > "$WORK/rf.exe" <<SH
 #!/bin/sh
-stty -a < /dev/tty | grep -o -- '-\?icanon' > "$WORK/shell_tty"
+stty -a < /dev/tty | tr ' ;' '\n\n' | grep -x -- '-\?icanon\|-\?echo' | tr '\n' ' ' > "$WORK/shell_tty"
 echo "\$*" > "$WORK/shell_args"
 SH
     chmod +x "$WORK/rf.exe"
@@ -52,7 +52,10 @@ no_port)
     T send-keys -t rf Enter
     wait_file "$WORK/shell_args"
     [ "$(cat "$WORK/shell_args")" = "U5 $TOKEN" ] || fail "the shell got: $(cat "$WORK/shell_args")"
-    [ "$(cat "$WORK/shell_tty")" = icanon ] || fail "the shell got a terminal still in raw mode"
+    # The program that replaces the test finds the terminal quiet: what is
+    # typed while it starts is neither shown nor held for a line (a program
+    # of the suite is handed the modes to put back at its end).
+    [ "$(cat "$WORK/shell_tty")" = "-icanon -echo " ] || fail "the shell got a terminal in: $(cat "$WORK/shell_tty")"
     sleep 0.3
     expect_given_back
     ;;

@@ -84,4 +84,12 @@ enum {
 // The game port's I/O address.
 enum : uint16_t { GAME_PORT = 0x201 };
 
+// What a program asks the person to do with a stick (stick_ask).
+enum {
+    STICK_ANY = 0,    // nothing in particular: it may go anywhere
+    STICK_REST = 1,   // let go of it: still at its centre, its buttons up
+    STICK_SWEEP = 2,  // round its whole edge at least twice, then its first button
+    STICK_PRESS = 3   // centre it, then press its first button
+};
+
 #endif

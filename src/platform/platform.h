@@ -3,7 +3,8 @@
 // Everything the modules take from the PC goes through the routines declared
 // here: the BIOS keyboard, a timed wait, starting programs, the text cursor,
 // directory search, deleting files, binary files, the colour text buffer, the
-// I/O ports and the interrupt flag, and the mouse driver.  The DOS build puts
+// I/O ports and the interrupt flag, what a stick is asked to do, and the
+// mouse driver.  The DOS build puts
 // real BIOS and DOS calls behind them (src/platform/dos); the Linux build puts
 // an emulated PC behind them (src/platform/host).
 //
@@ -152,6 +153,13 @@ uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 void irq_disable(void);
 void irq_enable(void);
+
+// What the program asks the person to do with stick 0 (A) or 1 (B) from
+// now on: one of codes.h's STICK_* moves.  A stick that moves by itself (the
+// demo stick of the terminal and the page) does it at once; a real port, and
+// a real stick on the emulated one, take no notice.  Every program starts
+// with STICK_ANY on both sticks.
+void stick_ask(int16_t stick, int16_t move);
 
 // ---------------------------------------------------------------------------
 // Mouse driver (software interrupt 0x33).  The block goes in with the

@@ -525,6 +525,21 @@ int no_game_port_reads_all_ones(const ContractPlace*, char* why, int size) {
     return 1;
 }
 
+int stick_asks_bring_no_port(const ContractPlace*, char* why, int size) {
+    static const int16_t moves[] = {STICK_REST, STICK_PRESS, STICK_SWEEP, STICK_ANY, 99};
+    for (int16_t stick = 0; stick < 3; ++stick) {
+        for (int16_t move : moves) {
+            stick_ask(stick, move);
+            irq_disable();
+            port_out(GAME_PORT, 0);
+            uint8_t fired = port_in(GAME_PORT);
+            irq_enable();
+            if (fired != 0xFF) return fail(why, size, "stick %d asked for %d: the port read %02x", stick, move, fired);
+        }
+    }
+    return 1;
+}
+
 int mouse_driver_resets_and_moves(const ContractPlace*, char* why, int size) {
     MouseRegs m = {MOUSE_RESET, 0, 0, 0};
     mouse_call(&m);
@@ -585,6 +600,7 @@ const ContractCase contract_cases[] = {
     {"cursor_to off the screen is ignored", cursor_off_the_screen_is_ignored},
     {"text buffer store, load, copy and fill", text_buffer_store_load_copy_fill},
     {"no game port reads all ones", no_game_port_reads_all_ones},
+    {"asking a stick for a move brings no game port", stick_asks_bring_no_port},
     {"the mouse driver resets and moves", mouse_driver_resets_and_moves},
     {"programs run and give their status; a missing one -1, and why", programs_run_and_give_their_status},
 };

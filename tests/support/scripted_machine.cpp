@@ -116,7 +116,38 @@ void ScriptedMachine::due() {
     }
 }
 
+void ScriptedMachine::paste(const std::string& text) {
+    for (unsigned char ch : text) pasted_.push_back(key_for_char(ch));
+}
+
+void ScriptedMachine::feed_paste() {
+    Keyboard& k = machine().keyboard;
+    while (!pasted_.empty() && k.size() < Keyboard::kCapacity) {
+        k.push(pasted_.front());
+        pasted_.pop_front();
+    }
+}
+
+void ScriptedMachine::follow(Stick* stick) {
+    followed_ = stick;
+    if (followed_) followed_->update(machine().port, clock_us_ / 1000);
+}
+
+void ScriptedMachine::on_stick_ask(int16_t stick, int16_t move) {
+    if (recording) {
+        Record r(Record::STICK_ASK);
+        r.stick = stick;
+        r.move = move;
+        log_.push_back(r);
+    }
+    if (followed_) {
+        followed_->ask(stick, move);
+        followed_->update(machine().port, clock_us_ / 1000);
+    }
+}
+
 void ScriptedMachine::poll(Poll) {
+    feed_paste();
     ++polls_;
     clock_us_ += poll_cost_us;
     if (polls_ > poll_limit) {
@@ -137,6 +168,7 @@ void ScriptedMachine::wait_for_key() {
 void ScriptedMachine::delay(uint16_t ms) {
     clock_us_ += static_cast<uint64_t>(ms) * 1000;
     due();
+    feed_paste();
 }
 
 void ScriptedMachine::program(const std::string& name, Program body) {
@@ -297,6 +329,7 @@ void ScriptedMachine::on_cursor_to(int16_t column, int16_t row) {
 }
 
 void ScriptedMachine::on_port_out(uint16_t port, uint8_t value) {
+    if (followed_ && port == GAME_PORT) followed_->update(machine().port, clock_us_ / 1000);
     if (!recording) return;
     Record r(Record::PORT_OUT);
     r.port = port;

@@ -11,6 +11,7 @@
 #define SUPPORT_SCRIPTED_MACHINE_H
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -18,13 +19,14 @@
 #include <vector>
 
 #include "platform/host/pc/machine.h"
+#include "platform/host/sticks/stick.h"
 
 namespace host {
 
 // One thing the program asked of the machine, as the scripted machine
 // records it.
 struct Record {
-    enum Kind { MOUSE_CALL, PORT_OUT, IRQ_OFF, IRQ_ON, CURSOR_TO, RUN_PROGRAM, DELAY, KBD_READ };
+    enum Kind { MOUSE_CALL, PORT_OUT, IRQ_OFF, IRQ_ON, CURSOR_TO, RUN_PROGRAM, DELAY, KBD_READ, STICK_ASK };
     explicit Record(Kind k) : kind(k) {}
     Kind kind;
     MouseRegs in{};    // MOUSE_CALL: the registers handed in
@@ -37,6 +39,7 @@ struct Record {
     std::vector<std::string> args;       // RUN_PROGRAM: the argument strings
     uint16_t ms = 0;                     // DELAY
     uint16_t key = 0;                    // KBD_READ: the code taken
+    int16_t stick = 0, move = 0;         // STICK_ASK
 };
 
 struct Stuck : std::runtime_error {
@@ -83,6 +86,16 @@ public:
     void at_ms(uint64_t ms, Action action);
     void now(const Action& action) { action(machine()); }
     bool script_done() const { return by_poll_.empty() && by_time_.empty(); }
+    // Text arriving as a terminal's paste does: the keys wait outside the
+    // BIOS buffer, which takes as many as it has room for at each look at
+    // the keyboard and at each delay.
+    void paste(const std::string& text);
+    std::size_t paste_left() const { return pasted_.size(); }
+    // A stick the game port follows, as a terminal's or the page's would:
+    // updated on the virtual clock (ms = now_us() / 1000) now, each time the
+    // program fires the port and when it asks something of a stick (which
+    // is told to it).  The caller keeps it alive while the machine runs.
+    void follow(Stick* stick);
 
     uint64_t polls() const { return polls_; }
     uint64_t now_us() const { return clock_us_; }
@@ -144,18 +157,22 @@ public:
     void on_run_program(int16_t mode, const char* file, const std::vector<std::string>& args) override;
     void on_cursor_to(int16_t column, int16_t row) override;
     void on_port_out(uint16_t port, uint8_t value) override;
+    void on_stick_ask(int16_t stick, int16_t move) override;
     void on_irq(bool enabled) override;
     void on_mouse_call(const MouseRegs& in, const MouseRegs& out) override;
 
 private:
     void attach();
     void due();
+    void feed_paste();
 
     std::multimap<uint64_t, Action> by_poll_;
     std::multimap<uint64_t, Action> by_time_;
     uint64_t polls_ = 0;
     uint64_t clock_us_ = 0;
     std::vector<Record> log_;
+    std::deque<uint16_t> pasted_;
+    Stick* followed_ = nullptr;
     std::map<std::string, Program> programs_;
     std::map<std::string, std::pair<int16_t, int16_t>> failing_;  // host path: reason, detail
     std::string dir_;

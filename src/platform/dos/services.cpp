@@ -471,6 +471,9 @@ void irq_disable(void) { __asm__ volatile("cli" : : : "memory"); }
 
 void irq_enable(void) { __asm__ volatile("sti" : : : "memory"); }
 
+// A real game port has a person at the stick, not a demo: nothing to tell.
+void stick_ask(int16_t, int16_t) {}
+
 // ---------------------------------------------------------------------------
 // Mouse driver.  Without a driver the vector of INT 33h may be 0000:0000,
 // and calling it would run whatever lies at address 0: then reset answers 0

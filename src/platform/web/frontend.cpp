@@ -181,4 +181,13 @@ void BrowserFrontend::on_port_in(uint16_t port) {
 
 void BrowserFrontend::on_port_out(uint16_t port, uint8_t) { on_port_in(port); }
 
+void BrowserFrontend::on_stick_ask(int16_t stick, int16_t move) {
+    gamepad_.ask(stick, move);
+    // The program's next reading already shows the move, as on the terminal.
+    if (pad_fresh_) {
+        last_port_ms_ = emscripten_get_now();
+        gamepad_.update(m_.port, last_port_ms_);
+    }
+}
+
 }  // namespace web

@@ -48,6 +48,7 @@ public:
     int16_t run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) override;
     void on_port_out(uint16_t port, uint8_t value) override;
     void on_port_in(uint16_t port) override;
+    void on_stick_ask(int16_t stick, int16_t move) override;
 
 private:
     // Waits until input arrives, `ms` pass, or the screen is due.

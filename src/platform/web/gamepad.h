@@ -41,6 +41,8 @@ public:
     // A program starts: the demo stick plays its cycle from the start for it,
     // as each program on the terminal sees it.
     void program_started() { demo_.restart(); }
+    // What the program asks of a stick (stick_ask), for the demo stick.
+    void ask(int stick, int move) { demo_.ask(stick, move); }
     // The program has left the port alone: the browser may stop sampling
     // pads until they are asked for again.
     static void rest();

@@ -320,6 +320,10 @@ void irq_enable(void) {
     if (m.frontend) m.frontend->on_irq(true);
 }
 
+void stick_ask(int16_t stick, int16_t move) {
+    if (host::Frontend* f = machine().frontend) f->on_stick_ask(stick, move);
+}
+
 void mouse_call(MouseRegs* regs) {
     host::Machine& m = machine();
     MouseRegs in = *regs;

@@ -46,6 +46,8 @@ public:
     // Before a port is read: a front end that sets the game port from the
     // world only now and then brings it up to date.
     virtual void on_port_in(uint16_t port) { (void)port; }
+    // stick_ask: told to the stick that feeds the game port.
+    virtual void on_stick_ask(int16_t stick, int16_t move) { (void)stick, (void)move; }
     virtual void on_irq(bool enabled) { (void)enabled; }
     virtual void on_mouse_call(const MouseRegs& in, const MouseRegs& out) { (void)in, (void)out; }
 };

@@ -36,6 +36,9 @@ public:
     // pad's name, "demo stick", a js_event file, or that there is no pad.
     // As of the last update.
     virtual std::string source() const = 0;
+    // What the program asks the person to do with stick 0 (A) or 1 (B), a
+    // STICK_* move of codes.h (stick_ask): a real stick takes no notice.
+    virtual void ask(int stick, int move) { (void)stick, (void)move; }
 };
 
 // No stick: the port reads 0xFF.

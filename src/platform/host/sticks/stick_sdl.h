@@ -40,6 +40,10 @@ public:
     // The first pad's name, with the second's when it gives stick B; while
     // none is plugged in, the fallback's source or that there is no pad.
     std::string source() const override;
+    // Told to the fallback, which may be standing in now or later.
+    void ask(int stick, int move) override {
+        if (fallback_) fallback_->ask(stick, move);
+    }
     bool has_stick() const { return first_.joystick != nullptr; }
 
 private:

@@ -223,6 +223,11 @@ void TerminalFrontend::update_stick(uint64_t now) {
     last_stick_us_ = now;
 }
 
+void TerminalFrontend::on_stick_ask(int16_t stick, int16_t move) {
+    stick_->ask(stick, move);
+    update_stick(now_us());
+}
+
 void TerminalFrontend::apply(bool mouse_poll) {
     while (!keys_.empty() && m_.keyboard.push(keys_.front())) keys_.pop_front();
     // Each change of the buttons stays until a mouse read has seen it, so a

@@ -74,6 +74,9 @@ public:
     void wait_for_key() override;
     void delay(uint16_t ms) override;
     int16_t run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) override;
+    // The stick is told, and the port set from it at once: the program's
+    // next reading already shows what it asked for.
+    void on_stick_ask(int16_t stick, int16_t move) override;
 
     // Bytes and frames written to the terminal so far.
     uint64_t bytes_written() const { return bytes_written_; }

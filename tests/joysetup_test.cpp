@@ -15,6 +15,7 @@
 #include "joysetup/joysetup.h"
 #include "joystick/calibrate.h"
 #include "joystick/joystick.h"
+#include "platform/codes.h"
 #include "platform/common/demo_stick.h"
 #include "platform/host/sticks/stick_demo.h"
 #include "support/scripted_machine.h"
@@ -166,10 +167,9 @@ TEST_F(Setup, ThreeStepsWithEnterAndYesSaveTheMeasuredCalibrationWithZerosInANew
 }
 
 TEST_F(Setup, LeftAloneWithTheDemoStickItTakesTheCentreSweepsOnceAndYSavesTheFullRange) {
-    host::DemoStick demo;  // as the terminal and the page play it
+    host::DemoStick demo;  // as the terminal and the page play it, told what each step asks
     const uint64_t cycle = demo_cycle_ms();
-    sm.now([&](host::Machine& m) { demo.update(m.port, 0); });
-    for (uint64_t t = 5; t < 3 * cycle; t += 5) at(t, [&demo, t](host::Machine& m) { demo.update(m.port, t); });
+    sm.follow(&demo);
     uint64_t step3_at = 0;
     bool refused = false, answered = false;
     std::set<std::string> direction_names;
@@ -190,12 +190,18 @@ TEST_F(Setup, LeftAloneWithTheDemoStickItTakesTheCentreSweepsOnceAndYSavesTheFul
     EXPECT_EQ(run(), SETUP_SAVED);
     EXPECT_FALSE(refused) << "the range was refused";
     EXPECT_GT(step3_at, 0u);
-    EXPECT_LT(step3_at, cycle) << "step 2 ends within the first cycle's sweep";
+    EXPECT_LT(step3_at, cycle) << "the steps end at the demo's presses, not at its cycle's";
     EXPECT_EQ(direction_names, (std::set<std::string>{"centre", "up", "up-right", "right", "down-right", "down",
                                                       "down-left", "left", "up-left"}));
     std::string bytes;
     ASSERT_TRUE(sm.read_file("runeforg.opt", bytes));
     EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{0, 125, 250, 375, 500, 0, 125, 250, 375, 500}));
+    std::vector<int16_t> asked;
+    for (const host::Record& r : sm.calls(host::Record::STICK_ASK)) {
+        EXPECT_EQ(r.stick, 0);
+        asked.push_back(r.move);
+    }
+    EXPECT_EQ(asked, (std::vector<int16_t>{STICK_PRESS, STICK_REST, STICK_SWEEP, STICK_ANY}));
 }
 
 TEST_F(Setup, ButtonOneAnswersTheStepsOnceLetGoAndTheOtherSettingsAreKept) {
@@ -493,5 +499,69 @@ TEST_F(Setup, TheSaveKeepsWhatTheFileHoldsWhenItSaves) {
         ASSERT_EQ(bytes.size(), 492u);
         EXPECT_EQ(fields_of_file(bytes), (std::vector<int16_t>{0, 125, 250, 375, 500, 0, 125, 250, 375, 500}));
         EXPECT_EQ(bytes.substr(20), c.rest);
+    }
+}
+
+TEST_F(Setup, EscAfterAPasteQuitsWithinHalfASecondAtEveryStep) {
+    struct Case {
+        const char* where;
+        int steps_done;
+    };
+    const Case cases[] = {{"step 1", 0}, {"step 2", 1}, {"step 3", 2}};
+    // Ordinary text without a letter that answers the check.
+    const std::string words = "The quick fox jumps over the idle dog, 0123456789 times; ";
+    for (const Case& c : cases) {
+        for (size_t n : {400u, 2000u}) {
+            SCOPED_TRACE(testing::Message() << c.where << ", " << n << " characters");
+            ScriptedMachine fresh;
+            fresh.poll_cost_us = 50;
+            fresh.pc().mouse.installed = true;
+            fresh.now(act::stick(250, 250));
+            uint64_t paste_at = 100;
+            if (c.steps_done >= 1) fresh.at_ms(100, act::key(KEY_ENTER)), paste_at = 100 + kRest;
+            if (c.steps_done >= 2) {
+                fresh.at_ms(paste_at, act::stick(0, 0));
+                fresh.at_ms(paste_at + 100, act::stick(500, 500));
+                fresh.at_ms(paste_at + 200, act::stick(250, 250));
+                fresh.at_ms(paste_at + 300, act::key(KEY_ENTER));
+                paste_at += 500;
+            }
+            std::string text;
+            while (text.size() < n) text += words;
+            text.resize(n);
+            std::string step;
+            fresh.at_ms(paste_at, [&](host::Machine&) {
+                step = fresh.text(SETUP_WIN_X + 1, kTextRow, 12);
+                fresh.paste(text + "\x1b");
+            });
+            EXPECT_EQ(fresh.run_app(setup_main, {"joysetup.exe"}).status, SETUP_QUIT);
+            EXPECT_EQ(step, std::string("Step ") + static_cast<char>('1' + c.steps_done) + " of 3:");
+            EXPECT_LT(fresh.now_us(), (paste_at + 500) * 1000) << "Esc took effect late";
+            EXPECT_FALSE(fresh.exists("runeforg.opt"));
+        }
+    }
+}
+
+TEST_F(Setup, WithoutEscTheCheckTakesTheFirstAnswerInAPaste) {
+    struct Case {
+        const char* paste;
+        int status;
+    };
+    const Case cases[] = {{"sure, yes; no", SETUP_SAVED}, {"what? no; yes", SETUP_QUIT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paste);
+        ScriptedMachine fresh;
+        fresh.poll_cost_us = 50;
+        fresh.pc().mouse.installed = true;
+        fresh.now(act::stick(250, 250));
+        fresh.at_ms(100, act::key(KEY_ENTER));
+        uint64_t t = 100 + kRest;
+        fresh.at_ms(t, act::stick(0, 0));
+        fresh.at_ms(t + 100, act::stick(500, 500));
+        fresh.at_ms(t + 200, act::stick(250, 250));
+        fresh.at_ms(t + 300, act::key(KEY_ENTER));
+        fresh.at_ms(t + 500, [&](host::Machine&) { fresh.paste(c.paste); });
+        EXPECT_EQ(fresh.run_app(setup_main, {"joysetup.exe"}).status, c.status);
+        EXPECT_EQ(fresh.exists("runeforg.opt"), c.status == SETUP_SAVED);
     }
 }

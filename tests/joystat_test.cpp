@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "joystat/joystat.h"
 #include "joystick/calibrate.h"
 #include "joystick/joystick.h"
+#include "platform/codes.h"
+#include "platform/host/sticks/stick_demo.h"
 #include "support/scripted_machine.h"
 #include "support/screen_rows.h"
 #include "ui/filedlg.h"
@@ -77,6 +80,15 @@ std::vector<Point> noisy_rest(int cx, int cy, int noise) {
 }
 
 std::vector<Point> still(int x, int y, int n = REPORT_REST_READINGS) { return std::vector<Point>(n, Point{x, y}); }
+
+// `n` characters of ordinary text, as a paste brings them, without a letter
+// that answers the report's screens.
+std::string pasted_text(size_t n) {
+    const std::string words = "The quick fox jumps over the idle dog, 0123456789 times; ";
+    std::string out;
+    while (out.size() < n) out += words;
+    return out.substr(0, n);
+}
 
 }  // namespace
 
@@ -258,6 +270,24 @@ struct Report : ::testing::Test {
         for (int r = 0; r < 25; ++r) all += sm.text(0, r, 80) + "\n";
         return all;
     }
+    // Steps taken in turn, each once what the screen shows allows it: looked
+    // at every 50 ms of the first `until_ms`, after which Esc is typed a few
+    // times to leave whatever is left undone.
+    struct Step {
+        std::function<bool()> ready;
+        host::Action act;
+    };
+    std::vector<Step> steps;
+    size_t steps_taken = 0;
+    void take_steps(uint64_t until_ms) {
+        for (uint64_t t = 50; t < until_ms; t += 50) {
+            at(t, [this](host::Machine& m) {
+                if (steps_taken < steps.size() && steps[steps_taken].ready()) steps[steps_taken++].act(m);
+            });
+        }
+        for (uint64_t t = until_ms; t < until_ms + 500; t += 100) at(t, act::key(KEY_ESC));
+    }
+    bool shows(const std::string& text) const { return screen_text().find(text) != std::string::npos; }
     // Whether the report file holds every one of `facts` as a line of its own.
     static ::testing::AssertionResult has_lines(const std::string& file, const std::vector<std::string>& facts) {
         for (const std::string& f : facts) {
@@ -420,4 +450,111 @@ TEST_F(Report, AClickOnALetterAnswersAsTypingItDoes) {
     EXPECT_EQ(resting_at_400.find("Let go"), std::string::npos) << "the held button answered";
     EXPECT_NE(resting.find("stick B"), std::string::npos) << resting;
     EXPECT_NE(resting.find("Let go of the stick"), std::string::npos) << resting;
+}
+
+TEST_F(Report, LeftToTheDemoStickBothSticksGiveAFullReport) {
+    host::DemoStick demo;  // as the terminal and the page play it
+    sm.follow(&demo);
+    std::string shown_a, shown_b;
+    auto report_rows = [this] { return row(5) + "\n" + row(6) + "\n" + row(8) + "\n" + row(9) + "\n" + row(10) + "\n" + row(13); };
+    auto is_report = [this](char stick) {
+        return [this, stick] { return row(0).find(std::string("report: stick ") + stick) != std::string::npos && shows("(N)ew"); };
+    };
+    // A comes two seconds in, B a while after the first report, whatever the
+    // demo was doing then.
+    uint64_t new_at = 0;
+    steps = {
+        {[this] { return sm.now_us() >= 2'000'000; }, act::type("a")},
+        {is_report('A'), [&](host::Machine& m) { shown_a = report_rows(); act::type("w")(m); }},
+        {[this] { return shows("Write the report to:"); }, act::key(KEY_ENTER)},
+        {[this] { return shows("Written to JOYSTAT.TXT."); }, [&](host::Machine& m) { new_at = sm.now_us(); act::type("n")(m); }},
+        {[&] { return shows("Measure a stick:") && sm.now_us() >= new_at + 3'500'000; }, act::type("b")},
+        {is_report('B'), [&](host::Machine& m) { shown_b = report_rows(); act::type("w")(m); }},
+        {[this] { return shows("Write the report to:"); }, act::type("\b\b\b\b\b\b\bSTICKB\r")},
+        {[this] { return shows("Written to STICKB.TXT."); }, act::key(KEY_ESC)},
+    };
+    take_steps(60000);
+    EXPECT_EQ(run(), REPORT_WRITTEN);
+    ASSERT_EQ(steps_taken, steps.size()) << screen_text();
+
+    for (const std::string& shown : {shown_a, shown_b}) {
+        EXPECT_EQ(shown.find(" - "), std::string::npos) << "a direction not reached:\n" << shown;
+        EXPECT_EQ(shown.find("moved"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("not measured"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("too small"), std::string::npos) << shown;
+    }
+    EXPECT_NE(shown_a.find("At rest it reads: centre"), std::string::npos) << shown_a;
+    std::string a, b;
+    ASSERT_TRUE(sm.read_file("JOYSTAT.TXT", a));
+    ASSERT_TRUE(sm.read_file("STICKB.TXT", b));
+    // Stick A's gate is square, stick B's round; each rest is still at 250.
+    const std::vector<std::string> both = {"rest.x.mean 250", "rest.y.spread 0", "rest.steady yes", "reach.x.lowest 0",
+                                           "reach.x.highest 500", "reach.y.lowest 0", "reach.y.highest 500",
+                                           "reach.up 100", "reach.right 100", "reach.down 100", "reach.left 100",
+                                           "range ok", "suggested.x.low 125", "suggested.y.high 375"};
+    EXPECT_TRUE(has_lines(a, both));
+    EXPECT_TRUE(has_lines(b, both));
+    EXPECT_TRUE(has_lines(a, {"stick A", "rest.direction centre", "reach.up-right 141", "reach.down-left 141",
+                              "circularity 141"}));
+    EXPECT_TRUE(has_lines(b, {"stick B", "reach.up-right 100", "reach.down-left 100", "circularity 100"}));
+    for (const std::string* file : {&a, &b}) {
+        std::istringstream lines(*file);
+        for (std::string line; std::getline(lines, line) && !line.empty();) {
+            if (line != "rest.direction none") EXPECT_EQ(line.find("none"), std::string::npos) << line;
+        }
+    }
+    // What the demo was asked, in order: free in the live view, then the
+    // measured stick still, round its edge, and free again.
+    std::vector<std::pair<int16_t, int16_t>> asked;
+    for (const host::Record& r : sm.calls(host::Record::STICK_ASK)) asked.push_back({r.stick, r.move});
+    EXPECT_EQ(asked, (std::vector<std::pair<int16_t, int16_t>>{{0, STICK_ANY}, {1, STICK_ANY}, {0, STICK_REST},
+                                                              {0, STICK_SWEEP}, {0, STICK_ANY}, {1, STICK_ANY},
+                                                              {1, STICK_REST}, {1, STICK_SWEEP}}));
+}
+
+TEST(ReportKeys, EscAfterAPasteLeavesWithinHalfASecondWhereverItComes) {
+    struct Case {
+        const char* where;
+        bool measure;       // A typed at 100 ms
+        uint64_t paste_at;  // ms
+    };
+    const Case cases[] = {{"the live view", false, 500}, {"the rest", true, 1000}, {"the sweep", true, 3800}};
+    for (const Case& c : cases) {
+        for (size_t n : {400u, 2000u}) {
+            SCOPED_TRACE(testing::Message() << c.where << ", " << n << " characters");
+            ScriptedMachine sm;
+            sm.poll_cost_us = 50;
+            sm.now(act::stick(250, 250));
+            if (c.measure) sm.at_ms(100, act::type("a"));
+            sm.at_ms(c.paste_at, [&](host::Machine&) { sm.paste(pasted_text(n) + "\x1b"); });
+            EXPECT_EQ(sm.run_app(report_main, {"joystat.exe"}).status, REPORT_NOT_WRITTEN);
+            EXPECT_LT(sm.now_us(), (c.paste_at + 500) * 1000) << "Esc took effect late";
+            EXPECT_EQ(sm.paste_left(), 0u);
+        }
+    }
+}
+
+TEST(ReportKeys, WithoutEscTheFirstKeyThatActsActsAndThePastedRestIsDropped) {
+    ScriptedMachine sm;
+    sm.poll_cost_us = 50;
+    sm.now(act::stick(250, 250));
+    sm.now(act::stick_b(250, 250));
+    // "b" comes before "a" in the paste: stick B is measured, and nothing
+    // of the paste is left for the steps after.
+    sm.at_ms(100, [&](host::Machine&) { sm.paste("xz;b" + pasted_text(600)); });
+    std::string title, keys_left;
+    size_t left = 1;
+    sm.at_ms(400, [&](host::Machine& m) {
+        title = sm.text(REPORT_WIN_X + 1, REPORT_WIN_Y, REPORT_WIN_W - 1);
+        left = sm.paste_left() + m.keyboard.size();
+    });
+    sm.at_ms(3400 + 300, act::key(KEY_ENTER));  // the sweep ends: the report
+    sm.at_ms(3400 + 500, [&](host::Machine&) {
+        keys_left = sm.text(REPORT_WIN_X + 1, REPORT_WIN_Y + REPORT_ROW_KEYS, REPORT_WIN_W - 1);
+    });
+    sm.at_ms(3400 + 600, act::key(KEY_ESC));
+    EXPECT_EQ(sm.run_app(report_main, {"joystat.exe"}).status, REPORT_NOT_WRITTEN);
+    EXPECT_NE(title.find("Joystick report: stick B"), std::string::npos) << title;
+    EXPECT_EQ(left, 0u);
+    EXPECT_NE(keys_left.find("(W)rite report"), std::string::npos) << "the report was reached: " << keys_left;
 }

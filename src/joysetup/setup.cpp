@@ -62,11 +62,9 @@ static void setup_readout(int16_t direction, const char* first, const char* seco
     }
 }
 
-// Esc, Enter or nothing from the keyboard; any other key is taken and
-// dropped.
+// Esc, Enter or nothing from the keys waiting, all of which are taken.
 static int16_t setup_key(void) {
-    if (kbd_ready() == 0) return 0;
-    uint8_t c = static_cast<uint8_t>(kbd_read());
+    uint8_t c = msg_take_keys("\r");
     if (c == CHAR_ESC) return SETUP_ESC;
     if (c == CHAR_ENTER) return SETUP_GO;
     return 0;
@@ -122,6 +120,7 @@ static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2], const char
 static bool setup_rest(int16_t centre[2], int16_t spread[2]) {
     CalRest rest;
     memset(&rest, 0, sizeof rest);
+    stick_ask(0, STICK_REST);
     while (rest.readings < SETUP_REST_READINGS) {
         int16_t x, y, buttons;
         joy_read(&x, &y, &buttons);
@@ -138,6 +137,7 @@ static bool setup_rest(int16_t centre[2], int16_t spread[2]) {
 static int16_t setup_centre(int16_t centre[2], int16_t spread[2]) {
     for (;;) {
         setup_texts("Step 1 of 3: centre the stick,", "then press button 1 or Enter.", "Esc quits without saving.");
+        stick_ask(0, STICK_PRESS);
         int16_t lo[2] = {0, 0}, hi[2] = {0, 0};  // not kept in this step
         if (setup_follow(false, lo, hi, "") == SETUP_ESC) return SETUP_ESC;
         setup_line(SETUP_ROW_PROMPT, 14, "Measuring the centre: leave the stick where it is.");
@@ -156,6 +156,7 @@ static int16_t setup_range(const int16_t centre[2], const int16_t spread[2], Joy
     for (;;) {
         setup_texts("Step 2 of 3: move the stick round its whole range,", "then press button 1 or Enter.",
                     "Esc quits without saving.");
+        stick_ask(0, STICK_SWEEP);
         int16_t lo[2] = {centre[0], centre[1]}, hi[2] = {centre[0], centre[1]};
         if (setup_follow(true, lo, hi, need) == SETUP_ESC) return SETUP_ESC;
         uint8_t small = cal_fit(cal, centre, spread, lo, hi);
@@ -169,6 +170,7 @@ static int16_t setup_range(const int16_t centre[2], const int16_t spread[2], Joy
 static int16_t setup_check(const JoyCalibration* cal) {
     setup_texts("Step 3 of 3: check the directions with the new calibration.", "",
                 "Save this calibration?   (Y)es   (N)o");
+    stick_ask(0, STICK_ANY);
     joy_wait_release();
     int16_t shown_x = -2, shown_y = -2;
     uint8_t direction = JOY_NO_PORT, shown_direction = 0xFE;
@@ -192,7 +194,7 @@ static int16_t setup_check(const JoyCalibration* cal) {
             shown_direction = direction;
         }
 
-        uint8_t answer = msg_poll_answer(&released);
+        uint8_t answer = msg_poll_choice(&released, "YN");
         if (answer == 'Y' || answer == 'y' || answer == 'N' || answer == 'n' || answer == CHAR_ESC) {
             mouse_cursor(0);
             return answer == 'Y' || answer == 'y' ? SETUP_GO : SETUP_ESC;

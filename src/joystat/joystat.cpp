@@ -54,6 +54,8 @@ static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
     report_line(REPORT_ROW_KEYS, 14, "Esc quits");
     int16_t shown[JOY_AXES] = {-2, -2, -2, -2}, shown_buttons = -2;
     int16_t released = 0;
+    stick_ask(REPORT_STICK_A, STICK_ANY);
+    stick_ask(REPORT_STICK_B, STICK_ANY);
     mouse_cursor(1);
     for (;;) {
         int16_t counts[JOY_AXES], buttons;
@@ -70,7 +72,7 @@ static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
             memcpy(shown, counts, sizeof shown);
             shown_buttons = buttons;
         }
-        uint8_t c = msg_poll_answer(&released);
+        uint8_t c = msg_poll_choice(&released, "AB");
         if (c == CHAR_ESC) break;
         if (report_is(c, 'A') || report_is(c, 'B')) {
             mouse_cursor(0);
@@ -86,19 +88,12 @@ static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
     return CHAR_ESC;
 }
 
-// Esc waiting in the keyboard, taken; other keys are taken and dropped.
-static bool report_escape(void) {
-    while (kbd_ready() != 0) {
-        if (static_cast<uint8_t>(kbd_read()) == CHAR_ESC) return true;
-    }
-    return false;
-}
-
 // The rest, then the sweep; false when the person left with Esc.
 static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasure* m) {
     char title[32], text[REPORT_WIN_W + 1];
     snprintf(title, sizeof title, "Joystick report: stick %c", 'A' + stick);
     report_begin(m, stick);
+    stick_ask(stick, STICK_REST);
 
     report_clear(title);
     report_line(2, 15, "Let go of the stick: its rest is measured for 3 seconds.");
@@ -113,10 +108,11 @@ static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasu
         bar[40] = '\0';
         snprintf(text, sizeof text, "X:%3d  Y:%3d   %s", x, y, bar);
         report_line(4, 11, text);
-        if (report_escape()) return false;
+        if (msg_take_keys("") == CHAR_ESC) return false;
         delay_ms(REPORT_PASS_MS);
     }
     report_rest_done(m);
+    stick_ask(stick, STICK_SWEEP);
 
     report_line(2, 15, "Move the stick round its edge, twice, slowly;");
     snprintf(text, sizeof text, "then press its button %d or Enter.", stick == REPORT_STICK_A ? 1 : 3);
@@ -137,13 +133,9 @@ static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasu
             report_line(static_cast<int16_t>(6 + i), 11, text);
         }
         report_plot(48, 6, x, y, cal, trail);
-        bool go = false;
-        while (kbd_ready() != 0) {
-            uint8_t c = static_cast<uint8_t>(kbd_read());
-            if (c == CHAR_ESC) return false;
-            if (c == CHAR_ENTER) go = true;
-        }
-        if (go) break;
+        uint8_t c = msg_take_keys("\r");
+        if (c == CHAR_ESC) return false;
+        if (c == CHAR_ENTER) break;
         delay_ms(REPORT_PASS_MS);
     }
     // The button that ended the sweep may stay down: nothing after it reads

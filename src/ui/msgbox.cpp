@@ -81,6 +81,25 @@ uint8_t msg_poll_answer(int16_t* released) {
     return c;
 }
 
+uint8_t msg_take_keys(const char* acts) {
+    uint8_t chosen = 0;
+    while (kbd_ready() != 0) {
+        uint8_t c = static_cast<uint8_t>(kbd_read());
+        if (c == CHAR_ESC) chosen = CHAR_ESC;
+        if (chosen != 0 || c == 0) continue;
+        uint8_t upper = c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+        for (const char* a = acts; *a != '\0'; ++a) {
+            if (static_cast<uint8_t>(*a) == upper) chosen = upper;
+        }
+    }
+    return chosen;
+}
+
+uint8_t msg_poll_choice(int16_t* released, const char* acts) {
+    if (kbd_ready() != 0) return msg_take_keys(acts);
+    return msg_poll_answer(released);
+}
+
 void msg_cannot_start(const char* file) {
     // By reason: the message, with the file's name and the reason's detail.
     static const char* const said[] = {

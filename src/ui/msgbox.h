@@ -24,6 +24,16 @@ uint16_t msg_box(const char* first, const char* second);
 // nothing.
 uint8_t msg_poll_answer(int16_t* released);
 
+// The keys of one pass of a screen that takes input between timed waits:
+// every key waiting is taken, so that a paste cannot bury Esc behind it.
+// CHAR_ESC when Esc is among them; otherwise the first whose character is in
+// `acts` (letters in either case, given in capitals), given as in `acts`;
+// 0 when none is.  The other keys are dropped.
+uint8_t msg_take_keys(const char* acts);
+// msg_poll_answer for such a screen: its keys as msg_take_keys takes them,
+// else, with no key waiting, the character under a click.
+uint8_t msg_poll_choice(int16_t* released, const char* acts);
+
 // Says in a message box why the last run_program of `file` failed, as
 // run_failure tells it, and waits for the answer ("(C)ontinue").
 void msg_cannot_start(const char* file);

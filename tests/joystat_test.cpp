@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "joystick/joystick.h"
 #include "platform/codes.h"
 #include "platform/host/sticks/stick_demo.h"
+#include "support/fresh_start.h"
 #include "support/scripted_machine.h"
 #include "support/screen_rows.h"
 #include "ui/filedlg.h"
@@ -557,4 +559,85 @@ TEST(ReportKeys, WithoutEscTheFirstKeyThatActsActsAndThePastedRestIsDropped) {
     EXPECT_NE(title.find("Joystick report: stick B"), std::string::npos) << title;
     EXPECT_EQ(left, 0u);
     EXPECT_NE(keys_left.find("(W)rite report"), std::string::npos) << "the report was reached: " << keys_left;
+}
+
+TEST_F(Report, TheScreenSaysWhenAWriteWillReplaceTheLastFileWithoutAsking) {
+    // A file of that name from before the run is asked about; the one this
+    // run wrote is written over without a question, as the screen says.
+    for (bool there_before : {false, true}) {
+        SCOPED_TRACE(there_before ? "JOYSTAT.TXT there before" : "no JOYSTAT.TXT");
+        ScriptedMachine fresh;
+        fresh.poll_cost_us = 50;
+        fresh.pc().mouse.installed = true;
+        file_dialogs_reset();  // a new run
+        if (there_before) fresh.write_file("JOYSTAT.TXT", "old");
+        auto inside = [&](int r) { return fresh.text(REPORT_WIN_X + 1, REPORT_WIN_Y + r, REPORT_WIN_W - 1); };
+        std::string first_keys, question, after_keys, after_note, second_keys, second_note, second_question;
+        fresh.now(act::stick(250, 250));
+        fresh.at_ms(100, act::type("a"));
+        fresh.at_ms(3500, act::key(KEY_ENTER));
+        fresh.at_ms(3700, [&](host::Machine& m) {
+            first_keys = inside(REPORT_ROW_KEYS);
+            act::type("w\r")(m);
+        });
+        fresh.at_ms(3800, [&](host::Machine& m) {
+            question = fresh.text(0, 8, 80);
+            if (there_before) act::type("c")(m);
+        });
+        fresh.at_ms(4000, [&](host::Machine& m) {
+            after_keys = inside(REPORT_ROW_KEYS);
+            after_note = inside(REPORT_ROW_WRITE);
+            act::type("n")(m);
+            act::stick(200, 300)(m);
+        });
+        fresh.at_ms(4100, act::type("a"));
+        fresh.at_ms(7500, act::key(KEY_ENTER));
+        fresh.at_ms(7700, [&](host::Machine& m) {
+            second_keys = inside(REPORT_ROW_KEYS);
+            second_note = inside(REPORT_ROW_WRITE);
+            act::type("w\r")(m);
+        });
+        fresh.at_ms(7800, [&](host::Machine&) { second_question = fresh.text(0, 8, 80); });
+        fresh.at_ms(8000, act::key(KEY_ESC));
+        EXPECT_EQ(fresh.run_app(report_main, {"joystat.exe"}).status, REPORT_WRITTEN);
+
+        EXPECT_EQ(first_keys.find("(W)rite report   (N)ew measurement"), 0u) << first_keys;
+        EXPECT_EQ(question.find("This file already exists!") != std::string::npos, there_before) << question;
+        for (const std::string& keys : {after_keys, second_keys}) {
+            EXPECT_EQ(keys.find("(W)rite again   (N)ew measurement   Esc quits"), 0u) << keys;
+        }
+        for (const std::string& note : {after_note, second_note}) {
+            EXPECT_EQ(note.find("(W)rite again replaces JOYSTAT.TXT without asking."), 0u) << note;
+        }
+        EXPECT_EQ(second_question.find("already exists"), std::string::npos) << second_question;
+        std::string file;
+        ASSERT_TRUE(fresh.read_file("JOYSTAT.TXT", file));
+        EXPECT_TRUE(has_lines(file, {"rest.x.mean 200", "rest.y.mean 300"})) << "the second report replaced the first";
+    }
+}
+
+TEST_F(Report, APathPastedIntoTheSaveDialogArrivesWholeUpToTheField) {
+    std::filesystem::create_directories(sm.dir() + "/REPORTS/2026/DECEMBER");
+    // 60 characters; the dialog's field takes 30 of them.
+    const std::string path = "REPORTS\\2026\\DECEMBER\\STICK-AB\\AND-THE-REST-OF-A-LONG-PATH.X";
+    ASSERT_EQ(path.size(), 60u);
+    sm.now(act::stick(250, 250));
+    std::string written, keys;
+    at(100, act::type("a"));
+    at(3500, act::key(KEY_ENTER));
+    at(3700, act::type("w"));
+    at(3800, [&](host::Machine&) { sm.paste(std::string(7, '\b') + path + "\r"); });
+    at(4000, [&](host::Machine&) {
+        written = row(REPORT_ROW_WRITTEN);
+        keys = row(REPORT_ROW_KEYS);
+    });
+    at(4100, act::key(KEY_ESC));
+    EXPECT_EQ(run(), REPORT_WRITTEN);
+    std::string file;
+    EXPECT_TRUE(sm.read_file("REPORTS/2026/DECEMBER/STICK-AB.TXT", file)) << "saved under the field's 30 characters";
+    EXPECT_TRUE(has_lines(file, {"stick A"}));
+    EXPECT_EQ(sm.paste_left(), 0u);
+    // Too long for the dialog to offer again: the next write asks for a name.
+    EXPECT_EQ(written.find("Written; the name is too long to be offered again."), 0u) << written;
+    EXPECT_EQ(keys.find("(W)rite report"), 0u) << keys;
 }

@@ -148,6 +148,7 @@ static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasu
 static bool report_show_loop(const ReportResult* r, int16_t* written) {
     uint16_t length = report_text(r, pc_line_end, report_file, sizeof report_file);
     report_show(r);
+    report_write_keys(file_current_name);
     int16_t released = 0;
     mouse_cursor(1);
     for (;;) {
@@ -160,9 +161,12 @@ static bool report_show_loop(const ReportResult* r, int16_t* written) {
             mouse_cursor(0);
             if (file_save("Write the report to:", ".TXT", "JOYSTAT", length, report_file) == 1) {
                 *written = 1;
+                // The dialog keeps no path longer than its name's storage.
                 char text[REPORT_WIN_W + 1];
-                snprintf(text, sizeof text, "Written to %s.", file_current_name);
-                report_line(17, 15, text);
+                if (file_current_name[0] != '\0') snprintf(text, sizeof text, "Written to %s.", file_current_name);
+                else snprintf(text, sizeof text, "Written; the name is too long to be offered again.");
+                report_line(REPORT_ROW_WRITTEN, 15, text);
+                report_write_keys(file_current_name);
             }
             mouse_cursor(1);
         }

@@ -94,7 +94,7 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
 // the live view, the measurement's steps and the report take turns in it.
 enum { REPORT_WIN_X = 3, REPORT_WIN_Y = 2, REPORT_WIN_W = 74, REPORT_WIN_H = 20 };
 // Rows of the inside.
-enum { REPORT_ROW_TITLE = 0, REPORT_ROW_KEYS = 19 };
+enum { REPORT_ROW_TITLE = 0, REPORT_ROW_WRITTEN = 17, REPORT_ROW_WRITE = 18, REPORT_ROW_KEYS = 19 };
 
 void report_window_open(void);
 void report_window_close(void);
@@ -117,5 +117,9 @@ void report_plot(int16_t column, int16_t row, int16_t x, int16_t y, const JoyCal
 void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const JoyCalibration* cal, int16_t from_file);
 // The report in the window.
 void report_show(const ReportResult* r);
+// The report's key line.  `last` is the file the save dialog last wrote in
+// this run ("" for none): the dialog offers that name again and writes over
+// that file without asking, and the screen says so.
+void report_write_keys(const char* last);
 
 #endif

@@ -156,5 +156,16 @@ void report_show(const ReportResult* r) {
         report_line(15, 11, r->saved_from_file ? "  (saved: stick A's calibration in RUNEFORG.OPT)"
                                                : "  (built-in: there is no RUNEFORG.OPT to read)");
     }
-    report_line(REPORT_ROW_KEYS, 14, "(W)rite report   (N)ew measurement   Esc quits");
+}
+
+void report_write_keys(const char* last) {
+    if (last[0] == '\0') {
+        report_line(REPORT_ROW_WRITE, 15, "");
+        report_line(REPORT_ROW_KEYS, 14, "(W)rite report   (N)ew measurement   Esc quits");
+        return;
+    }
+    char text[REPORT_WIN_W + 1];
+    snprintf(text, sizeof text, "(W)rite again replaces %s without asking.", last);
+    report_line(REPORT_ROW_WRITE, 15, text);
+    report_line(REPORT_ROW_KEYS, 14, "(W)rite again   (N)ew measurement   Esc quits");
 }

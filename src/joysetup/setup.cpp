@@ -242,7 +242,9 @@ static int setup_run(void) {
 int setup_main(int argc, char** argv) {
     (void)argc;
     (void)argv;
-    vid_text_mode();  // before the mouse driver is reset for the mode
+    // Before the mouse driver is reset for the mode; a monochrome display
+    // has been told what it lacks.
+    if (vid_text_mode() == 0) return SETUP_QUIT;
     mouse_init();
     int16_t x, y, buttons;
     joy_read(&x, &y, &buttons);

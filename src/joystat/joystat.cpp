@@ -176,6 +176,7 @@ static bool report_show_loop(const ReportResult* r, int16_t* written) {
 int report_main(int argc, char** argv) {
     (void)argc;
     (void)argv;
+    if (vid_colour_display() == 0) return REPORT_NOT_WRITTEN;
     mouse_init();
     int16_t counts[JOY_AXES], buttons;
     joy_read_port(counts, &buttons);

@@ -34,6 +34,9 @@ int joytest_main(int argc, char** argv) {
         scr_puts(19, 20, 14, "This program must be run under Rune-Forge!");
         return 1;
     }
+    // Any mode the test finds is kept, but a monochrome display shows none
+    // of the colour text buffer.
+    if (vid_colour_display() == 0) return 1;
     mouse_init();
 
     int16_t x, y, buttons;

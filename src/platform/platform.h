@@ -144,8 +144,16 @@ void vid_fill(uint16_t offset, uint16_t cell, uint16_t count);
 // the BIOS is asked for the video mode, and one that is anything else
 // (graphics, 40 columns, monochrome text, 43 or 50 rows, another page) is
 // replaced by mode 3, which also clears the screen; nothing is put back
-// afterwards.  The emulated PC always shows 80x25 colour text.
-void vid_text_mode(void);
+// afterwards.  The emulated PC always shows 80x25 colour text.  1 when the
+// display shows the buffer; 0 on a monochrome display, which stays in mode 7
+// when mode 3 is asked for: the program has then written one line through
+// DOS, "This program needs a colour text display (CGA, EGA or VGA).", and
+// touched nothing on the screen, and ends with status 1.
+int16_t vid_text_mode(void);
+// For the programs that keep the mode they find: 1, with nothing changed,
+// unless the display is in mode 7 (monochrome text); then mode 3 is asked
+// for, and 0 as vid_text_mode gives it when the display stays in mode 7.
+int16_t vid_colour_display(void);
 
 // ---------------------------------------------------------------------------
 // I/O ports and the interrupt flag.

@@ -64,7 +64,7 @@ int shell_main(int argc, char** argv) {
     int16_t item = shell_first_item(argc, argv);
     // Whatever ran before may have left a graphics or another text mode;
     // the mouse driver is reset for the mode after it.
-    vid_text_mode();
+    if (vid_text_mode() == 0) return 1;
     mouse_init();
     shell_backdrop();
     cursor_to(80, 25);

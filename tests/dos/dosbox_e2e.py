@@ -858,6 +858,33 @@ def case_text_mode(m, a):
     expect_shell_restarted(m, a.token, m.tickrun("TT.BIN")[1])
 
 
+def case_monochrome(m, a):
+    """On a monochrome display (DOSBox's machine=hercules: mode 7, and mode 3
+    refused) RF.EXE, JOYSETUP.EXE, JOYSTAT.EXE and JOYTEST.EXE (after its
+    launch check) each write one line through DOS saying what display they
+    need and end with 1, leaving the mode and the colour text buffer as they
+    were and starting nothing."""
+    m.copy(("RF.EXE", "SHELL.COM"), "JOYSETUP.EXE", "JOYSTAT.EXE", "JOYTEST.EXE", "TICKRUN.COM", "SCRDUMP.COM",
+           "VIDMODE.COM", STAND_IN)
+    m.write("RUNEFORG.OPT", options_file(DEFAULT_CALIBRATION))
+    runs = [("RF", "SHELL.COM"), ("SETUP", "JOYSETUP.EXE"), ("STAT", "JOYSTAT.EXE"), ("TEST", "JOYTEST.EXE " + a.token)]
+    commands = ["VIDMODE - M0.BIN", "SCRDUMP B0.BIN"]
+    # Esc a second in, for a program that runs on regardless.
+    commands += ["TICKRUN %s.BIN K20=011B - %s > %s.TXT" % (out, program, out) for out, program in runs]
+    commands += ["SCRDUMP B1.BIN", "VIDMODE - M1.BIN"]
+    m.run("2axis", commands, seconds=30, extra="[dosbox]\nmachine=hercules\n")
+    line = b"This program needs a colour text display (CGA, EGA or VGA).\r\n"
+    for out, program in runs:
+        started, status, _ = m.tickrun(out + ".BIN")
+        expect(started == 1 and status == 1, "%s ended with %d, not 1" % (program, status))
+        said = m.read(out + ".TXT")
+        expect(said == line, "%s wrote %r through DOS, not %r" % (program, said, line))
+    expect(m.read("M0.BIN")[0] == 7, "the display was not in mode 7 to begin with")
+    expect(m.read("M1.BIN") == m.read("M0.BIN"), "the mode was changed")
+    expect(m.read("B1.BIN")[:PAGE] == m.read("B0.BIN")[:PAGE], "the colour text buffer was written")
+    expect(not m.exists("RFTAIL.BIN"), "the shell was started")
+
+
 def case_setup_default_speed(m, a):
     """DOSBox at its own speed: a centred stick reads up-left with the
     built-in calibration; JOYSETUP.EXE, driven through the window, measures

@@ -293,7 +293,8 @@ void vid_fill(uint16_t offset, uint16_t cell, uint16_t count) {
 }
 
 // The emulated PC has no other mode.
-void vid_text_mode(void) {}
+int16_t vid_text_mode(void) { return 1; }
+int16_t vid_colour_display(void) { return 1; }
 
 uint8_t port_in(uint16_t port) {
     if (port != GAME_PORT) return 0xFF;

@@ -424,7 +424,8 @@ TEST_F(Setup, AFailedSaveSaysSoKeepsTheOldFileAndCanBeRetried) {
 TEST_F(Setup, WithoutAGamePortTheNoticeIsShownAndTheStatusIsTwo) {
     bool notice = false;
     at(1, [&](host::Machine&) {
-        notice = rows::reads(sm, 14, 9, "This machine does not have a game port installed!", 0x1E);
+        notice = rows::reads(sm, 14, 9, "This machine does not have a game port installed!", 0x1E) &&
+                 rows::reads(sm, 14, 11, "You cannot configure a joystick until you have", 0x1B);
     });
     at(2, act::key(KEY_ENTER));
     EXPECT_EQ(run(), SETUP_NO_PORT);

@@ -402,14 +402,27 @@ TEST_F(Report, AStickThatIsNotPluggedInCannotBeMeasuredAndAStillOneIsTooSmall) {
     EXPECT_NE(report_range.find(cal_small_message(CAL_AXIS_X | CAL_AXIS_Y)), std::string::npos) << report_range;
 }
 
-TEST_F(Report, WithoutAGamePortTheNoticeIsShownAndTheStatusIsTwo) {
-    bool notice = false;
+TEST_F(Report, WithoutAGamePortTheNoticeSaysWhatTheReportCannotDoAndTheStatusIsTwo) {
+    // The test's notice, in the report's own words: it configures nothing.
+    const struct {
+        int row;
+        std::string text;
+        uint8_t attr;
+    } lines[] = {
+        {9, "This machine does not have a game port installed!", 0x1E},
+        {10, std::string(50, ' '), 0x1E},
+        {11, "You cannot measure a joystick until you have", 0x1B},
+        {12, "      installed a game port and joystick.", 0x1B},
+        {13, std::string(50, ' '), 0x1E},
+    };
+    std::vector<::testing::AssertionResult> seen;
     at(1, [&](host::Machine&) {
-        notice = rows::reads(sm, 14, 9, "This machine does not have a game port installed!", 0x1E);
+        for (const auto& l : lines) seen.push_back(rows::reads(sm, 14, l.row, l.text, l.attr));
     });
     at(2, act::key(KEY_ENTER));
     EXPECT_EQ(run(), REPORT_NO_PORT);
-    EXPECT_TRUE(notice);
+    ASSERT_EQ(seen.size(), 5u);
+    for (const auto& r : seen) EXPECT_TRUE(r);
 }
 
 TEST_F(Report, EscDuringTheRestOrTheSweepLeavesAtOnce) {

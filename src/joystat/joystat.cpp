@@ -181,7 +181,15 @@ int report_main(int argc, char** argv) {
     int16_t counts[JOY_AXES], buttons;
     joy_read_port(counts, &buttons);
     if (counts[0] == -1) {
-        notice_no_port();
+        // The test's notice, in the report's words: it configures nothing.
+        static const char* const lines[5] = {
+            "This machine does not have a game port installed!",
+            0,
+            "You cannot measure a joystick until you have",
+            "      installed a game port and joystick.",
+            0,
+        };
+        notice_show(lines);
         return REPORT_NO_PORT;
     }
     // A short file fills only what it has: the rest keeps the built-in

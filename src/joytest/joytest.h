@@ -30,5 +30,9 @@ void test_arrow_into(char lines[3][81], int16_t direction);
 enum { NOTICE_X = 13, NOTICE_Y = 8, NOTICE_W = 51, NOTICE_H = 6 };
 void notice_no_data(void);
 void notice_no_port(void);
+// A notice of five lines, from screen row 9 on, the first yellow and the
+// others light cyan; a null line stays blank.  For another program's notice
+// in the same layout.
+void notice_show(const char* const lines[5]);
 
 #endif

@@ -5,8 +5,7 @@
 #include "screen/screen.h"
 #include "ui/window.h"
 
-// Lines of a notice, from screen row 9 on; a null line stays blank.
-static void notice_show(const char* const lines[5]) {
+void notice_show(const char* const lines[5]) {
     uint8_t save[1000];
     test_win_colour = static_cast<uint8_t>(win_open(NOTICE_X, NOTICE_Y, NOTICE_W, NOTICE_H, save));
     for (int16_t i = 0; i < 5; ++i) {

@@ -9,6 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev libncurses-dev ncurses-term libvterm-dev pkg-config python3-pyte tmux dosbox python3 xvfb xdotool mandoc zip
+# node and npm: the DOS programs' runs in DOSBox-X (an npm package) come in
+# the default workflow, the page's tests after it.
+command -v node >/dev/null || need_packages nodejs
+command -v npm >/dev/null || need_packages npm
 cmake --workflow --preset default
 # ctest runs each unit test in a process of its own; once more all in one
 # process, in a shuffled order, three times, so that none depends on running
@@ -17,10 +21,8 @@ seed=$((RANDOM % 99999 + 1))
 echo "rf_tests shuffled with seed $seed"
 build/default/tests/rf_tests --gtest_shuffle --gtest_random_seed=$seed --gtest_repeat=3 --gtest_brief=1
 # The web page: emscripten, the console fonts its glyphs come from, Chromium,
-# and node with npm for Playwright (node may come from elsewhere than Debian).
+# and node with npm (above) for Playwright.
 need_packages emscripten console-setup-linux chromium
-command -v node >/dev/null || need_packages nodejs
-command -v npm >/dev/null || need_packages npm
 cmake --workflow --preset web
 scripts/fuzz.sh 20
 scripts/fuzz.sh --coverage

@@ -13,7 +13,14 @@ Mouse clicks and DOSBox's virtual stick need a window: those cases start
 their own Xvfb and drive DOSBox with xdotool (tests/dos/conf/mapper-stick.txt
 binds keys to the stick's axes and first button).
 
-Exit status: 0 passed, 1 failed, 77 skipped (DOSBox, Xvfb or xdotool missing).
+With --emulator dosbox-x the same cases run in a second emulator, the
+DOSBox-X build of the npm package `emulators`, headless under node
+(emulator/run.js): the folder's files go into its drive and come back out
+when the autoexec has ended, and every screen a case checks must also be
+among the pictures DOSBox-X showed (Frames).  The cases that need a window
+are DOSBox's alone.
+
+Exit status: 0 passed, 1 failed, 77 skipped (DOSBox, node, Xvfb or xdotool missing).
 """
 import argparse
 import ctypes
@@ -26,6 +33,7 @@ import subprocess
 import sys
 import time
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONF = os.path.join(HERE, "conf")
@@ -33,6 +41,84 @@ PAGE = 4000
 # The stand-in shell, built as RFSTUB.EXE beside the real RF.EXE, goes onto
 # the drive as RF.EXE.
 STAND_IN = ("RFSTUB.EXE", "RF.EXE")
+
+
+# The line run.js waits for at the end of a DOSBox-X run's autoexec.
+DOSBOX_X_END_MARK = "RF-AUTOEXEC-END"
+
+# The sixteen colours of the text attributes as the VGA's default palette
+# shows them.
+PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+# Characters that draw nothing in the foreground.
+BLANK_GLYPHS = (0x00, 0x20, 0xFF)
+
+
+class Frames:
+    """The pictures a DOSBox-X run showed (run.js), so that a text page the
+    programs wrote can be checked against what was on the display: every
+    cell in its attribute's two colours only, a blank cell in its
+    background alone, a glyph cell with some of its foreground."""
+
+    def __init__(self, folder):
+        self.pictures = []
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".RGB.Z"):
+                with open(os.path.join(folder, name), "rb") as f:
+                    data = zlib.decompress(f.read())
+                head, pixels = data.split(b"\n", 1)
+                width, height, depth = (int(v) for v in head.split())
+                self.pictures.append((name, width, height, depth, pixels))
+
+    @staticmethod
+    def colour(pixel):
+        """The palette index nearest to an RGB pixel."""
+        return min(range(16), key=lambda i: sum((a - b) ** 2 for a, b in zip(PALETTE[i], pixel)))
+
+    def mismatch(self, picture, screen):
+        """Where `picture` does not show `screen`: None when it does."""
+        name, width, height, depth, pixels = picture
+        if width % 80 or height % 25:
+            return "%s is %dx%d, not a text screen" % (name, width, height)
+        cw, ch = width // 80, height // 25
+        cache = {}
+        for row in range(25):
+            for column in range(80):
+                glyph = screen.text(column, row, 1)[0]
+                attr = screen.attrs(column, row, 1)[0]
+                fg = attr & 0x0F
+                # Bit 7 is blinking or a bright background, as the card is set.
+                backgrounds = {attr >> 4 & 0x07, attr >> 4}
+                seen = set()
+                for y in range(row * ch, row * ch + ch):
+                    at = (y * width + column * cw) * depth
+                    for x in range(cw):
+                        pixel = bytes(pixels[at + x * depth:at + x * depth + 3])
+                        index = cache.get(pixel)
+                        if index is None:
+                            index = cache[pixel] = self.colour(pixel)
+                        seen.add(index)
+                allowed = backgrounds if glyph in BLANK_GLYPHS else backgrounds | {fg}
+                if not seen <= allowed:
+                    return "%s: cell %d,%d (%02X on %02X) shows colours %s" % (name, column, row, glyph, attr, seen)
+                if glyph not in BLANK_GLYPHS and fg not in backgrounds and fg not in seen and attr & 0x80 == 0:
+                    return "%s: cell %d,%d (%02X on %02X) shows no glyph" % (name, column, row, glyph, attr)
+        return None
+
+    def expect_shown(self, screen):
+        expect(self.pictures, "DOSBox-X showed no picture")
+        # The newest pictures first: most runs check the screen as it was
+        # when something was written to it.
+        reasons = []
+        for picture in reversed(self.pictures):
+            reason = self.mismatch(picture, screen)
+            if reason is None:
+                return
+            reasons.append(reason)
+        raise Failure("no picture DOSBox-X showed holds the screen:\n%s\n%s"
+                      % (screen.dump(), "\n".join(reasons[:3])))
 
 
 def stop_group(process):
@@ -307,16 +393,17 @@ class Machine:
     def exists(self, name):
         return os.path.exists(os.path.join(self.dir, name))
 
+    def autoexec(self, commands, mount):
+        """An autoexec that mounts `mount` as C: and runs `commands`."""
+        return "[autoexec]\n@echo off\nmount c \"%s\" > NUL\nc:\ncls\n" % mount + "".join(c + "\n" for c in commands)
+
     def command(self, joystick, commands, seconds, extra=""):
         conf = os.path.join(self.dir, "run.conf")
         if self.full:
             commands = ['mount d "%s" > NUL' % self.full_dir("FULL")] + commands
         with open(conf, "w") as f:
             f.write(extra)
-            f.write("[autoexec]\n@echo off\nmount c \"%s\" > NUL\nc:\ncls\n" % self.dir)
-            for c in commands:
-                f.write(c + "\n")
-            f.write("exit\n")
+            f.write(self.autoexec(commands + ["exit"], self.dir))
         command = ["timeout", "-k", "2", str(seconds), self.args.dosbox,
                    "-conf", os.path.join(CONF, "machine.conf"),
                    "-conf", os.path.join(CONF, "joystick-%s.conf" % joystick),
@@ -363,12 +450,57 @@ class Machine:
         return files
 
     def run(self, joystick, commands, seconds=15, extra=""):
+        if self.args.emulator == "dosbox-x":
+            return self.run_dosbox_x(joystick, commands, seconds, extra)
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         done = subprocess.run(self.command(joystick, commands, seconds, extra), env=env, cwd=self.dir,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         with open(os.path.join(self.dir, "dosbox.log"), "wb") as f:
             f.write(done.stdout)
         expect(done.returncode != 124, "DOSBox did not finish within %d s" % seconds)
+
+    def run_dosbox_x(self, joystick, commands, seconds, extra):
+        """The same run in DOSBox-X under node (emulator/run.js): the folder's
+        files go in as drive C: and come back out when the autoexec has
+        ended; the frames it showed are kept beside the folder for
+        expect_shown."""
+        # One configuration: the same machine and port as DOSBox's, with the
+        # folder inside the emulator mounted by its own name.
+        conf = self.frames_dir() + ".conf"
+        with open(conf, "w") as f:
+            for name in ("machine.conf", "joystick-%s.conf" % joystick):
+                with open(os.path.join(CONF, name)) as part:
+                    f.write(part.read() + "\n")
+            f.write(extra + "\n")
+            f.write(self.autoexec(commands + ["echo " + DOSBOX_X_END_MARK], "."))
+        # The drive as it was before the run, for a run started again.
+        before = self.dir + ".before"
+        shutil.rmtree(before, ignore_errors=True)
+        shutil.copytree(self.dir, before)
+        # Now and then, on a loaded machine, the emulator's WebAssembly stops
+        # on a trap of its own ("RuntimeError: unreachable") in the middle of
+        # a run, whatever the program: such a run is started again afresh,
+        # at most twice; a program's own failure is never retried.
+        for attempt in range(3):
+            shutil.rmtree(self.frames_dir(), ignore_errors=True)
+            if attempt:
+                shutil.rmtree(self.dir)
+                shutil.copytree(before, self.dir)
+            done = subprocess.run([self.args.node, os.path.join(HERE, "emulator", "run.js"), self.dir, conf,
+                                   str(seconds), self.frames_dir()],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds + 60)
+            output = done.stdout.decode("utf-8", "replace")
+            sys.stdout.write(output)
+            if not (done.returncode == 1 and "the emulator failed while running: RuntimeError" in output):
+                break
+            print("(DOSBox-X stopped on a trap of its own: the run is started again)")
+        shutil.rmtree(before)
+        expect(done.returncode != 124, "DOSBox-X did not finish within %d s" % seconds)
+        expect(done.returncode == 0, "DOSBox-X under node failed with status %d" % done.returncode)
+        self.frames = Frames(self.frames_dir())
+
+    def frames_dir(self):
+        return self.dir + ".frames"
 
     def run_windowed(self, joystick, commands, drive, seconds=15, extra=""):
         """Runs DOSBox in a window on a private Xvfb; drive(xdotool, window) acts on it meanwhile."""
@@ -451,7 +583,11 @@ class Machine:
         expect(len(data) >= 4 and data[0:1] == b"T", "%s is not a TICKRUN record" % name)
         count = data[3]
         expect(len(data) == 4 + count * PAGE, "%s holds %d bytes for %d snapshots" % (name, len(data), count))
-        return data[1], data[2], [Screen(data[4 + i * PAGE:]) for i in range(count)]
+        screens = [Screen(data[4 + i * PAGE:]) for i in range(count)]
+        if self.args.emulator == "dosbox-x":
+            for screen in screens:
+                self.frames.expect_shown(screen)
+        return data[1], data[2], screens
 
 
 def options_file(calibration, rest=b""):
@@ -543,7 +679,11 @@ def case_selftest(m, a):
     m.copy("SELFTEST.COM", "STUFFKEY.COM", STAND_IN)
     drive_d = os.path.join(m.dir, "DRIVED")
     os.makedirs(drive_d, exist_ok=True)
-    m.run("none", ['mount d "%s" > NUL' % drive_d, "STUFFKEY 0000 011B 0000 4800", "SELFTEST one  two"], seconds=25)
+    # DOSBox-X's store is made of files alone, so the folder holds one; there
+    # it is mounted by its name inside the store.
+    m.write(os.path.join("DRIVED", "D.TXT"), b"drive D\r\n")
+    mount = "DRIVED" if a.emulator == "dosbox-x" else drive_d
+    m.run("none", ['mount d "%s" > NUL' % mount, "STUFFKEY 0000 011B 0000 4800", "SELFTEST one  two"], seconds=25)
     report = m.read("SELFTEST.TXT").decode("ascii", "replace")
     print(report)
     expect("FAIL" not in report, "the self-test failed")
@@ -801,10 +941,17 @@ def case_zero_key(m, a):
 def case_start_failures(m, a):
     """The shell says why a program would not start, and its menu stays: with
     too little memory left for either program (loadfix), and with a
-    JOYTEST.EXE and a JOYSETUP.EXE of no bytes."""
+    JOYTEST.EXE and a JOYSETUP.EXE of no bytes.  DOSBox-X's loadfix stops
+    the emulator itself (a RuntimeError in its WebAssembly, with our
+    programs and with a small .COM alike), so there only the empty programs
+    are tried."""
     m.copy("TICKRUN.COM")
-    for folder, programs in (("MEM", ("RF.EXE", "JOYTEST.EXE", "JOYSETUP.EXE")), ("EMPTY", ("RF.EXE",))):
+    runs = [("EMPTY", "NP.BIN", "%s is not a program.")]
+    if a.emulator == "dosbox":
+        runs.insert(0, ("MEM", "NM.BIN", "Not enough memory to start %s."))
+    for folder, _, _ in runs:
         os.makedirs(os.path.join(m.dir, folder))
+        programs = ("RF.EXE",) if folder == "EMPTY" else ("RF.EXE", "JOYTEST.EXE", "JOYSETUP.EXE")
         for name in programs:
             shutil.copy(os.path.join(a.programs, name), os.path.join(m.dir, folder, name))
         m.write(os.path.join(folder, "RUNEFORG.OPT"), options_file(DEFAULT_CALIBRATION))
@@ -816,10 +963,11 @@ def case_start_failures(m, a):
     # Of the 632 KB that DOSBox leaves free, loadfix takes 560 and TICKRUN
     # about 28: the shell runs in the rest, but neither the test (which
     # needs a 64 KB segment to go over the shell) nor the setup beside it fit.
-    m.run("2axis", ["cd MEM", "loadfix -560 \\TICKRUN.COM NM.BIN " + keys, "cd \\EMPTY",
-                    "\\TICKRUN.COM NP.BIN " + keys], seconds=20)
-    for out, said in (("MEM\\NM.BIN", "Not enough memory to start %s."), ("EMPTY\\NP.BIN", "%s is not a program.")):
-        started, status, (test, setup) = m.tickrun(out.replace("\\", "/"))
+    commands = {"MEM": ["cd \\MEM", "loadfix -560 \\TICKRUN.COM NM.BIN " + keys],
+                "EMPTY": ["cd \\EMPTY", "\\TICKRUN.COM NP.BIN " + keys]}
+    m.run("2axis", [c for folder, _, _ in runs for c in commands[folder]], seconds=20)
+    for folder, out, said in runs:
+        started, status, (test, setup) = m.tickrun(folder + "/" + out)
         # Esc after the second message ended the shell: its menu had stayed.
         expect(started == 1 and status == 0, "%s: the shell ended with %d, not 0 (Esc)" % (out, status))
         for screen, name in ((test, "joytest.exe"), (setup, "joysetup.exe")):
@@ -973,6 +1121,22 @@ def case_setup_speed_3000(m, a):
 
 def case_setup_speed_200000(m, a):
     setup_at_speed(m, a, 200000)
+
+
+def case_setup_still_stick(m, a):
+    """JOYSETUP.EXE with a stick nobody moves, driven by keys alone: the rest
+    is measured after Enter, a sweep that never left the centre is refused
+    with the axes named, and Esc at the refusal quits with 1, writing
+    nothing."""
+    m.copy("JOYSETUP.EXE", "TICKRUN.COM")
+    m.run("2axis", ["TICKRUN SS.BIN S12 K15=1C0D S35 K38=1C0D S50 K55=011B - JOYSETUP.EXE"], seconds=20)
+    started, status, (centre, sweep, refused) = m.tickrun("SS.BIN")
+    centre.expect_text(10, 8, " Step 1 of 3: centre the stick,")
+    sweep.expect_text(10, 8, " Step 2 of 3: move the stick round its whole range,")
+    expect(refused.has_text("The X and the Y range are too small to classify!"), "no refusal\n" + refused.dump())
+    expect(refused.has_text("Move the stick to every end.  (T)ry again"), "no way on offered\n" + refused.dump())
+    expect(started == 1 and status == 1, "JOYSETUP.EXE ended with %d, not 1 (quit without saving)" % status)
+    expect(not m.exists("RUNEFORG.OPT"), "RUNEFORG.OPT was written")
 
 
 def report_counts(screen, column):
@@ -1139,7 +1303,9 @@ def case_archive(m, a):
     expect(quit_row > 2, "the highlight did not wrap round to the last item\n" + on_quit.dump())
     on_quit.expect_text(28, 9 + quit_row, " Quit ")
     expect(started == 1 and status == 0, "RF.EXE from the archive ended with %d, not 0" % status)
-    expect(sorted(os.listdir(m.dir)) == sorted(names + ["TICKRUN.COM", "ZP.BIN", "run.conf", "dosbox.log"]),
+    # DOSBox's own configuration and log lie in the folder; DOSBox-X's beside it.
+    beside = ["run.conf", "dosbox.log"] if a.emulator == "dosbox" else []
+    expect(sorted(os.listdir(m.dir)) == sorted(names + ["TICKRUN.COM", "ZP.BIN"] + beside),
            "the run left %s" % sorted(os.listdir(m.dir)))
 
 
@@ -1156,9 +1322,19 @@ def main():
     p.add_argument("--archive", help="RUNEFORG.ZIP for the archive case (default: in --programs)")
     p.add_argument("--archive-programs", default="RF.EXE;JOYTEST.EXE;JOYSETUP.EXE",
                    help="the programs the archive holds beside README.TXT, separated by semicolons")
+    p.add_argument("--emulator", choices=("dosbox", "dosbox-x"), default="dosbox",
+                   help="DOSBox itself, or DOSBox-X from the npm package emulators run under node (emulator/run.js)")
+    p.add_argument("--node", default=shutil.which("node"), help="node, for --emulator dosbox-x")
     p.add_argument("case", choices=sorted(CASES))
     a = p.parse_args()
-    if not a.dosbox or not os.path.exists(a.dosbox):
+    if a.emulator == "dosbox-x":
+        if not a.node:
+            print("SKIPPED: node is not installed")
+            return 77
+        if not os.path.exists(os.path.join(HERE, "node_modules", "emulators")):
+            print("FAILED: tests/dos/node_modules has no emulators: run npm ci in tests/dos")
+            return 1
+    elif not a.dosbox or not os.path.exists(a.dosbox):
         print("SKIPPED: DOSBox is not installed")
         return 77
     m = Machine(a, a.case)

@@ -420,3 +420,29 @@ TEST(ProgramNames, AShellStartedFromAnEmptyFolderStartsTheTestAndTheSetupFromIts
     EXPECT_EQ(std::filesystem::weakly_canonical(out.file), std::filesystem::weakly_canonical(own + "/joytest"));
     EXPECT_TRUE(std::filesystem::is_empty(here));
 }
+
+// The top bar names what the programs' game port follows, right-aligned to
+// column 77 after "Rune-Forge", cut to the room there is; again once a
+// program it waited for has ended (a pad may have come meanwhile).
+TEST_F(Shell, TheTopBarNamesWhatThePortFollowsAndAgainAfterAProgram) {
+    const std::string long_name(80, 'n');
+    std::string before, after;
+    bool bar_colour = false;
+    sm.pc().port.set_source("console-style pad");
+    sm.program("joystat.exe", [&](const std::vector<std::string>&) {
+        sm.pc().port.set_source(long_name + "\x1b]2;");
+        return 0;
+    });
+    sm.at_poll(10, [&](host::Machine&) { before = sm.text(0, 0, 80); });
+    sm.at_poll(20, act::key(KEY_DOWN));
+    sm.at_poll(30, act::key(KEY_ENTER));
+    sm.at_poll(70, [&](host::Machine&) {
+        after = sm.text(0, 0, 80);
+        bar_colour = sm.attrs_are(0, 0, 80, 0x70);
+    });
+    sm.at_poll(80, act::key(KEY_ESC));
+    ASSERT_EQ(run({"rf.exe"}).status, 0);
+    EXPECT_EQ(before, "  Rune-Forge" + std::string(49, ' ') + "console-style pad  ");
+    EXPECT_EQ(after, "  Rune-Forge" + std::string(2, ' ') + std::string(SHELL_SOURCE_MAX, 'n') + "  ");
+    EXPECT_TRUE(bar_colour);
+}

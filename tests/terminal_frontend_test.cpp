@@ -374,6 +374,47 @@ TEST(TerminalFrontend, AStickThatIsWaitedOnIsReadOnlyWhenItHasNews) {
     close(p[1]);
 }
 
+// A stick whose words the test sets, polled as SDL's is.
+class NamedStick : public host::Stick {
+public:
+    explicit NamedStick(std::string& name) : name_(name) {}
+    void update(host::GamePort& port, uint64_t) override { port.set_stick(250, 250, 0); }
+    std::string source() const override { return name_; }
+
+private:
+    std::string& name_;
+};
+
+// The window title names the program and what the port follows, in a
+// sequence of its own that draws nothing: sent when it changes, the
+// terminal's own title saved first and put back at the end.  Bytes that
+// could end the sequence or start another go in as '?'.
+TEST(TerminalFrontend, TheWindowTitleSaysWhatThePortFollowsAndIsPutBackAtTheEnd) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    std::string name = "console-style pad";
+    host::FrontendOptions options;
+    options.title = "joytest";
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), std::make_unique<NamedStick>(name), options);
+    fe.start();
+    look_until_frame(fe);
+    std::string first = pty.wait_for("\x1b]2;joytest: console-style pad\a");
+    EXPECT_NE(first.find("\x1b[22;2t\x1b]2;"), std::string::npos) << "the terminal's own title saved first";
+
+    uint64_t frames = fe.frames_written();
+    name = "pad\x1b]2;evil\a\x9c";
+    delay_ms(60);
+    pty.wait_for("\x1b]2;joytest: pad?]2;evil??\a");
+    EXPECT_EQ(fe.frames_written(), frames) << "a new title alone draws no frame";
+    char text[40];
+    pc_stick_source(text, sizeof text);
+    EXPECT_STREQ(text, "pad?]2;evil??");
+
+    fe.finish();
+    pty.wait_for("\x1b[23;2t");
+}
+
 TEST(TerminalFrontend, AFrameTheTerminalDidNotTakeIsDrawnAgainInFull) {
     Pty pty;
     host::Terminal term;

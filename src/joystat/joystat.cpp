@@ -56,8 +56,17 @@ static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
     int16_t released = 0;
     stick_ask(REPORT_STICK_A, STICK_ANY);
     stick_ask(REPORT_STICK_B, STICK_ANY);
+    char shown_source[REPORT_WIN_W] = "";
     mouse_cursor(1);
     for (;;) {
+        char source[REPORT_WIN_W];
+        pc_stick_source(source, sizeof source);
+        if (strcmp(source, shown_source) != 0) {
+            mouse_cursor(0);
+            report_source(source);
+            mouse_cursor(1);
+            strcpy(shown_source, source);
+        }
         int16_t counts[JOY_AXES], buttons;
         joy_read_port(counts, &buttons);
         // Stick A's counts as the test and the setup read them: the whole

@@ -115,6 +115,8 @@ void report_plot(int16_t column, int16_t row, int16_t x, int16_t y, const JoyCal
 
 // The live view from one reading of the whole port.
 void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const JoyCalibration* cal, int16_t from_file);
+// The live view's line that says what the port follows (pc_stick_source).
+void report_source(const char* text);
 // The report in the window.
 void report_show(const ReportResult* r);
 // The report's key line.  `last` is the file the save dialog last wrote in

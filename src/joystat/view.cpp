@@ -103,6 +103,12 @@ void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const JoyCalib
                         : "Lines: the built-in calibration (no RUNEFORG.OPT).    ");
 }
 
+void report_source(const char* text) {
+    char line[REPORT_WIN_W + 1];
+    snprintf(line, sizeof line, "Following: %s", text);
+    report_line(1, 11, line);
+}
+
 // "100%" or "  - " for a direction the sweep did not reach.
 static void report_percent(char* out, int16_t v) {
     if (v < 0) snprintf(out, 8, "  -");

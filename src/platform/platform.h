@@ -181,6 +181,15 @@ struct MouseRegs {
 void mouse_call(MouseRegs* regs);
 
 // ---------------------------------------------------------------------------
+// What the game port follows, in words for a line that tells the person:
+// "game port" on a PC; on Linux the pad's name, "demo stick", "js_event file
+// NAME" or that no pad is plugged in; in the page the pad's name, the demo
+// stick or that no pad is connected.  Written into `text` (`size` at least
+// 1) as printable ASCII, cut to size - 1 characters and NUL-terminated; as
+// things stand when it is called.
+void pc_stick_source(char* text, uint16_t size);
+
+// ---------------------------------------------------------------------------
 // Program entry.  A program's `main` hands its own entry routine to
 // `pc_start`, which readies the machine (on Linux: the terminal, the joystick
 // and the emulated devices), runs it and gives the machine back.  Returns the

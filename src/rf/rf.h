@@ -15,6 +15,9 @@ enum { SHELL_ITEM_TEST = 1, SHELL_ITEM_SETUP = 2, SHELL_ITEM_REPORT = 3, SHELL_I
 // Its window: inside at column 28, row 8, 24 wide, 6 high; the items from
 // the inside's third row on.
 enum { SHELL_WIN_X = 28, SHELL_WIN_Y = 8, SHELL_WIN_W = 24, SHELL_WIN_H = 6, SHELL_MENU_ROW = 2 };
+// The top bar's right part, from column SHELL_SOURCE_LEFT: what the game port
+// follows, right-aligned to column 77, at most SHELL_SOURCE_MAX characters.
+enum { SHELL_SOURCE_LEFT = 13, SHELL_SOURCE_MAX = 64 };
 
 // The program files it starts, from the current directory.
 extern const char shell_test_file[];   // "joytest.exe"

@@ -39,6 +39,15 @@ int16_t shell_first_item(int argc, char** argv) {
     return opt_load(&probe) == 1 ? SHELL_ITEM_TEST : SHELL_ITEM_SETUP;
 }
 
+// Row 0, right-aligned after "Rune-Forge": what the programs' game port
+// follows (a pad's name, the demo stick, or that there is none).
+static void shell_show_source(void) {
+    char text[SHELL_SOURCE_MAX + 1];
+    pc_stick_source(text, sizeof text);
+    scr_fill(SHELL_SOURCE_LEFT, 0, 79, 0, 0x70);
+    scr_puts(static_cast<int16_t>(78 - strlen(text)), 0, 0x70, text);
+}
+
 static void shell_backdrop(void) {
     scr_fill(0, 0, 79, 24, 0x17);
     for (int16_t row = 1; row < 24; ++row) {
@@ -67,6 +76,7 @@ int shell_main(int argc, char** argv) {
     if (vid_text_mode() == 0) return 1;
     mouse_init();
     shell_backdrop();
+    shell_show_source();
     cursor_to(80, 25);
     for (;;) {
         shell_menu_open();
@@ -91,6 +101,7 @@ int shell_main(int argc, char** argv) {
             if (status == -1) msg_cannot_start(file);
             if (status == 0 && chosen == SHELL_ITEM_SETUP) item = SHELL_ITEM_TEST;  // saved: test it next
             mouse_init();  // the program reset the driver: its state is ours again
+            shell_show_source();  // a pad may have come or gone meanwhile
         }
     }
     // Back to a plain screen, the cursor at its top, as a DOS prompt expects.

@@ -540,6 +540,24 @@ int stick_asks_bring_no_port(const ContractPlace*, char* why, int size) {
     return 1;
 }
 
+// The words that say what the port follows: printable, never empty, and cut
+// to the room given, the same words as far as they go.
+int stick_source_is_printable_and_cut(const ContractPlace*, char* why, int size) {
+    char full[81], cut[5];
+    char none[1] = {'x'};
+    pc_stick_source(full, sizeof full);
+    pc_stick_source(cut, sizeof cut);
+    pc_stick_source(none, sizeof none);
+    size_t n = strlen(full);
+    if (n == 0) return fail(why, size, "no words");
+    for (size_t i = 0; i < n; ++i)
+        if (full[i] < 0x20 || full[i] > 0x7E) return fail(why, size, "byte %02x at %u", full[i] & 0xFF, (unsigned)i);
+    size_t want = n < 4 ? n : 4;
+    if (strlen(cut) != want || strncmp(cut, full, want) != 0) return fail(why, size, "in 5 bytes \"%s\" of \"%s\"", cut, full);
+    if (none[0] != 0) return fail(why, size, "one byte holds %02x, not the end", none[0] & 0xFF);
+    return 1;
+}
+
 int mouse_driver_resets_and_moves(const ContractPlace*, char* why, int size) {
     MouseRegs m = {MOUSE_RESET, 0, 0, 0};
     mouse_call(&m);
@@ -601,6 +619,7 @@ const ContractCase contract_cases[] = {
     {"text buffer store, load, copy and fill", text_buffer_store_load_copy_fill},
     {"no game port reads all ones", no_game_port_reads_all_ones},
     {"asking a stick for a move brings no game port", stick_asks_bring_no_port},
+    {"what the port follows is printable words, cut to the room given", stick_source_is_printable_and_cut},
     {"the mouse driver resets and moves", mouse_driver_resets_and_moves},
     {"programs run and give their status; a missing one -1, and why", programs_run_and_give_their_status},
 };

@@ -9,10 +9,14 @@
 #define HOST_GAME_PORT_H
 
 #include <cstdint>
+#include <string>
 
 #include "platform/codes.h"
 
 namespace host {
+
+// What a port without a pad follows, in words.
+inline constexpr char kNoPadText[] = "no pad: plug one in, or start with RF_JOYSTICK=demo";
 
 class GamePort {
 public:
@@ -43,6 +47,11 @@ public:
     int count(int axis) const { return counts_[axis]; }
     unsigned stick_buttons(int stick) const { return buttons_[stick]; }
 
+    // What feeds the port, in words (pc_stick_source gives it): set by
+    // whatever sets the sticks.
+    void set_source(const std::string& text) { source_ = text; }
+    const std::string& source() const { return source_; }
+
     uint8_t read();
     void write();
     // Reads since the last write: what a reading cost the machine.
@@ -54,6 +63,7 @@ private:
     unsigned buttons_[2] = {0, 0};
     int left_[4] = {0, 0, 0, 0};
     unsigned reads_ = 0;
+    std::string source_ = kNoPadText;
 };
 
 }  // namespace host

@@ -160,6 +160,13 @@ std::string shown(const std::string& text) {
     return out;
 }
 
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    return out;
+}
+
 std::string full_path(const std::string& host_path) {
     if (!host_path.empty() && host_path[0] == '/') return host_path;
     std::size_t slash = host_path.rfind('/');
@@ -301,6 +308,16 @@ uint8_t port_in(uint16_t port) {
     host::Machine& m = machine();
     if (m.frontend) m.frontend->on_port_in(port);
     return m.port.read();
+}
+
+void pc_stick_source(char* text, uint16_t size) {
+    if (size == 0) return;
+    host::Machine& m = machine();
+    if (m.frontend) m.frontend->on_stick_query();
+    std::string shown = host::printable(m.port.source());
+    std::size_t n = shown.size() < size ? shown.size() : size - 1u;
+    shown.copy(text, n);
+    text[n] = 0;
 }
 
 void port_out(uint16_t port, uint8_t value) {

@@ -48,6 +48,9 @@ public:
     virtual void on_port_in(uint16_t port) { (void)port; }
     // stick_ask: told to the stick that feeds the game port.
     virtual void on_stick_ask(int16_t stick, int16_t move) { (void)stick, (void)move; }
+    // Before the port's source is read: a front end whose stick is looked
+    // at only when asked brings it up to date.
+    virtual void on_stick_query() {}
     virtual void on_irq(bool enabled) { (void)enabled; }
     virtual void on_mouse_call(const MouseRegs& in, const MouseRegs& out) { (void)in, (void)out; }
 };
@@ -113,6 +116,9 @@ std::string full_path(const std::string& host_path);
 // in a folder's name) spelt out as \n, \t or \xHH, so that the message is one
 // line and cannot move the cursor or change colours.
 std::string shown(const std::string& text);
+// Text as printable ASCII, for the screen and a window title: every byte
+// outside 0x20 to 0x7E (a control byte, an escape, UTF-8) becomes '?'.
+std::string printable(const std::string& text);
 
 }  // namespace host
 

@@ -17,8 +17,6 @@ namespace host {
 
 int axis_to_count(int value);
 
-// What a program says it follows while no pad is plugged in.
-inline constexpr char kNoPadText[] = "no pad: plug one in, or start with RF_JOYSTICK=demo";
 
 class Stick {
 public:

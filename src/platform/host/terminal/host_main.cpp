@@ -94,6 +94,8 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     // which the caller shows again: nothing of it goes on the ordinary one.
     options.keep_last_screen = setup.keep_last_screen && !started_by_suite;
     options.on_hangup = on_hangup;
+    // A program with a stick names it in the window title.
+    if (setup.make_stick) options.title = name;
     m.mouse.installed = options.mouse;
 
     std::unique_ptr<Stick> stick;

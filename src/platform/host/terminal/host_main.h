@@ -1,7 +1,9 @@
 // Program entry on Linux: the emulated PC on the terminal, for a program's
 // own start routine.  The programs that follow a stick hand over how their
-// stick is made (pc_start in start_with_stick.cpp does so for them); the
-// others take no joystick code at all.
+// stick is made (pc_start in start_with_stick.cpp does so for them), and
+// the shell a stick it only names (start_naming_stick.cpp); a program that
+// does neither (rfdialog, the tests' stand-ins) takes no joystick code at
+// all and sets no title.
 #ifndef HOST_HOST_MAIN_H
 #define HOST_HOST_MAIN_H
 

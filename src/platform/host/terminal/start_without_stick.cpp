@@ -1,6 +1,6 @@
-// pc_start for the programs that read no joystick and leave nothing behind,
-// such as the suite's shell: no stick code, so waiting for a key costs no
-// wake-ups, and the terminal given back as it was found.
+// pc_start for a program that reads no joystick and leaves nothing behind
+// (the stand-ins of the tests' tmux runs): no stick code, so waiting for a key
+// costs no wake-ups, and the terminal given back as it was found.
 #include "platform/host/terminal/host_main.h"
 #include "platform/platform.h"
 

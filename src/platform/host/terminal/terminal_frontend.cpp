@@ -65,6 +65,15 @@ TerminalFrontend::TerminalFrontend(Machine& machine, Terminal& terminal, const D
       source_(terminal.fd()) {
     if (!stick_) stick_ = std::make_unique<NoStick>();
     tty_alive_ = terminal.fd() >= 0;
+    const TermCaps& caps = display.caps;
+    if (options_.title.empty()) {
+    } else if (caps.status_line_title && !caps.tsl.empty()) {
+        title_start_ = caps.tsl;
+        title_end_ = caps.fsl.empty() ? std::string("\a") : caps.fsl;
+    } else if (caps.xterm_like) {
+        title_start_ = "\x1b]2;";
+        title_end_ = "\a";
+    }
 }
 
 uint64_t TerminalFrontend::now_us() {
@@ -110,6 +119,7 @@ void TerminalFrontend::finish() {
         // Without an alternate screen to leave, the program's screen is
         // cleared away at least (and the last one, when kept, written anew).
         if (caps.smcup.empty()) term_.write_all(caps.sgr0 + caps.clear);
+        if (title_saved_) term_.write_all("\x1b[23;2t");  // the terminal's own title back
         term_.give_back();
         if (options_.keep_last_screen) term_.write_all(final_text(page, presenter_.display()));
     } else if (term_.fd() < 0 && options_.keep_last_screen) {
@@ -221,6 +231,27 @@ void TerminalFrontend::quiet_mouse() {
 void TerminalFrontend::update_stick(uint64_t now) {
     stick_->update(m_.port, now / 1000);
     last_stick_us_ = now;
+    m_.port.set_source(stick_->source());
+    show_title();
+}
+
+void TerminalFrontend::on_stick_query() {
+    // A stick that is neither waited on nor polled is looked at only now.
+    if (stick_->wait_fd() < 0 && !stick_->needs_timed_updates()) update_stick(now_us());
+}
+
+void TerminalFrontend::show_title() {
+    if (title_start_.empty() || !tty_alive_ || !started_ || finished_ || given_back_) return;
+    std::string title = printable(options_.title + ": " + m_.port.source());
+    if (title == title_shown_) return;
+    std::string out;
+    if (!title_saved_ && presenter_.display().caps.xterm_like) {
+        out += "\x1b[22;2t";  // the terminal's own title onto its stack
+        title_saved_ = true;
+    }
+    out += title_start_ + title + title_end_;
+    term_.write_all(out);
+    title_shown_ = title;
 }
 
 void TerminalFrontend::on_stick_ask(int16_t stick, int16_t move) {
@@ -382,7 +413,12 @@ void TerminalFrontend::delay(uint16_t ms) {
 }
 
 void TerminalFrontend::give_back() {
-    if (tty_alive_) term_.give_back();
+    if (!tty_alive_) return;
+    if (title_saved_) term_.write_all("\x1b[23;2t");  // its own title back
+    title_saved_ = false;
+    title_shown_.clear();
+    given_back_ = true;
+    term_.give_back();
 }
 
 void TerminalFrontend::lend() {
@@ -392,6 +428,8 @@ void TerminalFrontend::lend() {
 void TerminalFrontend::take_again() {
     if (!tty_alive_) return;
     term_.take();
+    given_back_ = false;
+    show_title();
     int columns = 0, rows = 0;
     term_.size(columns, rows);
     if (columns > 0) presenter_.resize(columns, rows);

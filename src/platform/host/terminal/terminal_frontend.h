@@ -40,6 +40,9 @@ struct FrontendOptions {
     // whether or not a hang-up signal came.  Without one the front end only
     // stops watching it.
     void (*on_hangup)() = nullptr;
+    // The program's name, in front of what the port follows in the
+    // terminal's window title; "" for no title.
+    std::string title;
 };
 
 class TerminalFrontend : public Frontend {
@@ -73,6 +76,7 @@ public:
     void poll(Poll what) override;
     void wait_for_key() override;
     void delay(uint16_t ms) override;
+    void on_stick_query() override;
     int16_t run(int16_t mode, const std::string& host_path, const std::vector<std::string>& args) override;
     // The stick is told, and the port set from it at once: the program's
     // next reading already shows what it asked for.
@@ -114,6 +118,10 @@ private:
     bool await_positions(std::size_t count, int wait_ms);
     void quiet_mouse();
     void update_stick(uint64_t now_us);
+    // Puts the program's name and what the port follows into the window
+    // title when it has changed, where the terminal has a title; a
+    // sequence that touches no cell.
+    void show_title();
     void apply(bool mouse_poll);
     // Where the text cursor and the mouse pointer are, as cell indexes (the
     // pointer -1 while hidden), to tell whether they moved since a frame.
@@ -178,6 +186,13 @@ private:
     uint64_t looked_generation_ = 0;
     int looked_cursor_ = -1, looked_mouse_ = -2;
     uint64_t changed_since_us_ = 0;
+    // The title sequence's start and end ("" where the terminal has no
+    // title), the title last sent, and whether the terminal's own title
+    // was saved (xterm's title stack) to be put back when it is given back.
+    std::string title_start_, title_end_;
+    std::string title_shown_;
+    bool title_saved_ = false;
+    bool given_back_ = false;  // the terminal is another program's, or the shell's
 };
 
 }  // namespace host

@@ -86,6 +86,9 @@ bool load_caps(const char* term, TermCaps& caps, std::string& why) {
     caps.smacs = str("smacs");
     caps.rmacs = str("rmacs");
     caps.enacs = str("enacs");
+    caps.tsl = str("tsl");
+    caps.fsl = str("fsl");
+    caps.status_line_title = flag("hs");
     caps.bce = flag("bce");
     int n = tigetnum(const_cast<char*>("colors"));
     caps.colors = n > 0 ? n : 0;

@@ -25,6 +25,10 @@ struct TermCaps {
     std::string smcup, rmcup, civis, cnorm, rmam, smam;
     std::string rep, ech, el;
     std::string smacs, rmacs, enacs;
+    // The window title (the entry's status line to and from, where it has
+    // one that stands for the title: hs).
+    std::string tsl, fsl;
+    bool status_line_title = false;
     bool bce = false;         // erasing fills with the current background
     int colors = 0;           // 0 when the entry has none
     bool direct = false;      // the entry says 24-bit colour (RGB or Tc)

@@ -13,7 +13,7 @@
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
-MODE=$1 WORK=$2
+MODE=$1 WORK=$2 RUN=$2
 
 fail() {
     echo "FAIL ($MODE): $*"
@@ -82,7 +82,7 @@ pkgconfig() {
         fail "the example did not build with pkg-config's flags: $flags"
 }
 
-T() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+T() { tmux -L "$SOCKET" -f "$RUN/tmux.conf" "$@"; }
 pane() { T capture-pane -p -t demo; }
 wait_text() {
     for ((i = 0; i < 100; ++i)); do
@@ -97,13 +97,15 @@ run() {
         echo "SKIP: tmux is not installed"
         exit 77
     fi
-    local demo=${1:-$WORK/build/menu_demo} run=$WORK/run
+    local demo=${1:-$WORK/build/menu_demo} run
     [ -x "$demo" ] || fail "no program $demo"
-    rm -rf "$run"
-    mkdir -p "$run"
+    # A folder of this run's own: the two programs built (by the package's
+    # CMake configuration and by pkg-config) run side by side.
+    run=$(mktemp -d "$WORK/run.XXXXXX")
+    RUN=$run
     SOCKET="rf_menu_demo_$$"
     trap 'tmux -L "$SOCKET" kill-server 2>/dev/null' EXIT
-    printf 'set -g status off\nset -g remain-on-exit on\nset -g default-terminal tmux-256color\n' >"$WORK/tmux.conf"
+    printf 'set -g status off\nset -g remain-on-exit on\nset -g default-terminal tmux-256color\n' >"$run/tmux.conf"
     printf '%s\n' "cd '$run' && RF_JOYSTICK=none '$demo' >out 2>err; echo \$? >status; sleep 600" >"$run/run.sh"
     T new-session -d -s demo -x 80 -y 25 "sh '$run/run.sh'" || fail "tmux would not start"
 

@@ -29,6 +29,7 @@ EM_JS(void, canvas_cursor, (int column, int row, int rgb), {
     cursor.style.left = (column * 100 / 80) + '%';
     cursor.style.top = ((row * 16 + 14) * 100 / 400) + '%';
     cursor.style.background = '#' + (rgb | 0x1000000).toString(16).slice(1);
+    cursor.classList.toggle('parked', column === 79 && row === 24);
     cursor.hidden = false;
     if (Module.rfCursorActive) Module.rfCursorActive();
 });

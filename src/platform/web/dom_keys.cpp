@@ -43,7 +43,8 @@ long single_character(const char* s) {
 
 }  // namespace
 
-uint16_t key_code_for(const char* key, bool shift, bool ctrl, bool alt) {
+uint16_t key_code_for(const char* key, bool shift, bool ctrl, bool alt, bool meta) {
+    if (ctrl || meta) return 0;  // reload, the address bar, tabs, zoom, the developer tools ...
     for (const Named& n : kNamed)
         if (strcmp(key, n.name) == 0) return n.code;
     if (strcmp(key, "Tab") == 0) return shift ? KEY_SHIFT_TAB : KEY_TAB;
@@ -51,6 +52,7 @@ uint16_t key_code_for(const char* key, bool shift, bool ctrl, bool alt) {
         int n = key[1] - '0';
         if (key[2] >= '0' && key[2] <= '9' && key[3] == 0) n = n * 10 + (key[2] - '0');
         else if (key[2] != 0) n = 0;
+        if (n == 5 || n == 11 || n == 12) return 0;  // reload, full screen, the developer tools
         if (uint16_t code = key_for_function(n)) return code;
     }
     long ch = single_character(key);
@@ -60,10 +62,6 @@ uint16_t key_code_for(const char* key, bool shift, bool ctrl, bool alt) {
         if (alt) {
             uint8_t scan = scan_for_letter(c);
             return static_cast<uint16_t>(scan << 8);
-        }
-        if (ctrl) {
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return key_for_char(c & 0x1F);
-            return 0;
         }
         return key_for_char(c);
     }

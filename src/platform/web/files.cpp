@@ -29,12 +29,15 @@ void files_start() {
     }
     for (int i = 0; i < kProgramCount; ++i) {
         std::string path = std::string(kSuiteFolder) + "/" + kPrograms[i].file;
+        EM_ASM({ (Module.rfProgramFiles = Module.rfProgramFiles || []).push(UTF8ToString($0)); }, kPrograms[i].file);
         if (access(path.c_str(), F_OK) == 0) continue;  // kept from an earlier visit
         if (FILE* f = fopen(path.c_str(), "wb")) {
             fputs("Compiled into the page.\r\n", f);
             fclose(f);
         }
     }
+    // From now on what is written there is the programs' (file_panel.js).
+    EM_ASM({ if (Module.rfFilesReady) Module.rfFilesReady(UTF8ToString($0)); }, kSuiteFolder);
 }
 
 }  // namespace web

@@ -30,11 +30,16 @@ Module['preRun'].push(function () {
   }
   // Whether a save is under way or asked for (for the page's tests).
   Module.rfSavePending = function () { return saving || again; };
+  // What the page around the screen is told (file_panel.js): a file
+  // written, renamed or removed in the folder.
+  function tell(what, path, to) {
+    if (Module.rfFileChanged) Module.rfFileChanged(what, path, to);
+  }
   var close = FS.close, rename = FS.rename, unlink = FS.unlink;
   FS.close = function (stream) {
     var wrote = stream && (stream.flags & 3) !== 0 && inFolder(stream.path);
     var result = close.apply(this, arguments);
-    if (wrote) save();
+    if (wrote) { save(); tell('written', stream.path); }
     return result;
   };
   FS.rename = function (from, to) {
@@ -45,12 +50,12 @@ Module['preRun'].push(function () {
     } catch (e) {}
     var result = rename.apply(this, arguments);
     if (replaced) FS.hashRemoveNode(replaced);
-    if (inFolder(from) || inFolder(to)) save();
+    if (inFolder(from) || inFolder(to)) { save(); tell('renamed', from, to); }
     return result;
   };
   FS.unlink = function (path) {
     var result = unlink.apply(this, arguments);
-    if (inFolder(path)) save();
+    if (inFolder(path)) { save(); tell('removed', path); }
     return result;
   };
 });

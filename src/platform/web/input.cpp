@@ -1,5 +1,6 @@
 #include "platform/web/input.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "platform/web/dom_keys.h"
@@ -16,11 +17,13 @@ Input* g_input = nullptr;
 void (*g_wake)() = nullptr;
 
 EM_BOOL on_key(int, const EmscriptenKeyboardEvent* e, void*) {
-    // The browser's own shortcuts, and keys while no program runs, stay the
-    // page's.
-    if (e->metaKey || !g_input->accepting()) return EM_FALSE;
-    uint16_t code = key_code_for(e->key, e->shiftKey, e->ctrlKey, e->altKey);
+    // The browser's own keys, and keys while no program runs, stay the
+    // page's.  Module.rfKeysTaken counts the keys the program was given
+    // (for the page's tests).
+    if (!g_input->accepting()) return EM_FALSE;
+    uint16_t code = key_code_for(e->key, e->shiftKey, e->ctrlKey, e->altKey, e->metaKey);
     if (code == 0) return EM_FALSE;
+    EM_ASM({ Module.rfKeysTaken = (Module.rfKeysTaken || 0) + 1; });
     g_input->key(code);
     g_wake();
     return EM_TRUE;

@@ -35,11 +35,10 @@ TEST(PageKeys, GiveTheBiosCodesOfTheUsLayout) {
         {"Insert", false, false, false, 0x5200},
         {"Delete", false, false, false, 0x5300},
         {"F1", false, false, false, 0x3B00},
+        {"F2", false, false, false, 0x3C00},
         {"F10", false, false, false, 0x4400},
-        {"F12", false, false, false, 0x8600},
-        // Ctrl and Alt with letters, as the terminal gives them.
-        {"c", false, true, false, 0x2E03},
-        {"X", true, true, false, 0x2D18},
+        {"F11", true, false, false, 0},  // the browser's, shifted or not
+        // Alt with a letter, as the terminal gives it.
         {"x", false, false, true, 0x2D00},
         // Code page 437 characters typed on other layouts: the code alone.
         {"\xC3\xA9", false, false, false, 0x0082},  // é
@@ -53,8 +52,19 @@ TEST(PageKeys, KeysWithoutACodeAreLeftToTheBrowser) {
     const char* none[] = {"Shift", "Control", "Alt", "Dead", "Unidentified", "F13", "F0", "Fn",
                           "\xE2\x82\xAC" /* € */, ""};
     for (const char* key : none) EXPECT_EQ(web::key_code_for(key, false, false, false), 0) << key;
-    EXPECT_EQ(web::key_code_for("1", false, true, false), 0);   // Ctrl+digit gives no character
-    EXPECT_EQ(web::key_code_for("1", false, false, true), 0);   // nor Alt+digit a scan code here
+    EXPECT_EQ(web::key_code_for("1", false, false, true), 0);   // Alt+digit gives no scan code here
+}
+
+// Reload, full screen, the developer tools, and whatever Ctrl or Meta
+// does in the browser (the address bar, tabs, zoom) stay the browser's.
+TEST(PageKeys, TheBrowsersOwnKeysAreLeftToIt) {
+    for (const char* key : {"F5", "F11", "F12"}) EXPECT_EQ(web::key_code_for(key, false, false, false), 0) << key;
+    for (const char* key : {"r", "l", "t", "w", "I", "+", "=", "-", "0", "c", "v", "Tab", "Enter", "F1", "ArrowUp"}) {
+        EXPECT_EQ(web::key_code_for(key, false, true, false), 0) << "Ctrl+" << key;
+        EXPECT_EQ(web::key_code_for(key, true, true, false), 0) << "Ctrl+Shift+" << key;
+        EXPECT_EQ(web::key_code_for(key, false, false, false, true), 0) << "Meta+" << key;
+        EXPECT_EQ(web::key_code_for(key, false, true, true), 0) << "Ctrl+Alt+" << key;
+    }
 }
 
 }  // namespace

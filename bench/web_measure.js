@@ -8,11 +8,15 @@
 // whole browser's CPU time (every process of it, from /proc) beside a
 // blank page's measured the same way in the same run, main-thread busy
 // time (the DevTools TaskDuration), the renderer processes' CPU time, and
-// frames drawn; for comparison the same in the menu in the seconds after a
-// key, while the cursor blinks, and for a blank page woken every 50 ms.
+// frames drawn; for comparison the same in the menu just after loading and
+// in the seconds after a key (the cursor parked, steady), in the report's
+// file dialog after a key (the cursor blinking), and for a blank page woken
+// every 50 ms.
 //
-//   node bench/web_measure.js [build/web] [runs]
+//   node bench/web_measure.js [build/web] [runs] [only]
 //
+// With `only`, just the weight and the cases whose description holds it
+// (beside the blank page), e.g. "after a key".
 // Uses the Playwright of tests/web (tests/web/run.sh --install-only).
 const path = require('path');
 const fs = require('fs');
@@ -23,6 +27,7 @@ const { serve } = require(path.join(root, 'tests/web/server'));
 
 const site = path.resolve(process.argv[2] || path.join(root, 'build/web'));
 const runs = Number(process.argv[3] || 10);
+const only = process.argv[4] || '';
 // Long enough for the kernel's CPU clock (ticks of 10 ms) to tell a blank
 // page's few tenths of a per cent apart.
 const idleSeconds = 30;
@@ -97,6 +102,7 @@ async function rendererCpu(cdp) {
 // pads; without, the browser's own are asked for (headless Chromium has
 // none), as for a person without a pad.
 async function idle(browser, url, what, prepare, { settleMs = 6000, seconds = idleSeconds, pad = false } = {}) {
+  if (only && !what.includes(only) && !/^a blank page( again)?$/.test(what)) return null;
   const context = await browser.newContext();
   const page = await context.newPage();
   if (pad) await page.addInitScript(() => {
@@ -128,6 +134,7 @@ async function idle(browser, url, what, prepare, { settleMs = 6000, seconds = id
 }
 
 function report(r, blank) {
+  if (r === null) return;
   const beside = blank ? `, ${(r.browser / blank.browser).toFixed(2)}x the blank page's ${blank.browser.toFixed(2)} %` : '';
   console.log(`Idle, ${r.what}, ${r.wall.toFixed(1)} s: whole browser ${r.browser.toFixed(2)} % of a core${beside};` +
     ` main thread busy ${r.busy.toFixed(2)} %, renderer process ${r.renderer.toFixed(2)} % of a core,` +
@@ -140,14 +147,34 @@ function report(r, blank) {
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({ executablePath: process.env.RF_CHROMIUM || '/usr/lib/chromium/chromium' });
   try {
-    await firstFrames(browser, url);
+    if (!only) await firstFrames(browser, url);
     // A blank page first and last, so that a change in the machine's load
     // during the run shows.
     const blank = await idle(browser, 'about:blank', 'a blank page', async () => {});
     report(blank);
     report(await idle(browser, url, 'the shell\'s menu waiting for a key', async () => {}), blank);
-    report(await idle(browser, url, 'the shell\'s menu just after a key (the cursor blinking)',
-      async page => page.keyboard.press('Shift'), { settleMs: 200, seconds: 4 }), blank);
+    // The seconds after a key on a page past its start (whose first second
+    // or so is the browser's own work on the fresh page, measured apart).
+    report(await idle(browser, url, 'the shell\'s menu just after loading', async () => {},
+      { settleMs: 200, seconds: 4 }), blank);
+    report(await idle(browser, url, 'the shell\'s menu just after a key (the cursor parked)', async page => {
+      await page.waitForTimeout(6000);
+      await page.keyboard.press('Shift');
+    }, { settleMs: 200, seconds: 4 }), blank);
+    report(await idle(browser, url, 'the report\'s file dialog just after a key (the cursor blinking)', async page => {
+      const shows = text => page.waitForFunction(t => document.getElementById('screen-text').textContent.includes(t), text);
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+      await shows('(A)');
+      await page.keyboard.press('a');
+      await shows('Move the stick');
+      await page.keyboard.press('Enter');
+      await shows('(W)rite');
+      await page.keyboard.press('w');
+      await shows('Write the report to:');
+      await page.waitForTimeout(6000);
+      await page.keyboard.press('Shift');
+    }, { settleMs: 200, seconds: 4 }), blank);
     report(await idle(browser, url, 'the shell\'s menu after a run of the test', async page => {
       await page.keyboard.press('ArrowUp');
       await page.keyboard.press('Enter');

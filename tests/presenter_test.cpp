@@ -273,7 +273,9 @@ TEST(Presenter, OutsideUtf8FramesUseTheLineDrawingSetAndAsciiOnly) {
         {"linux", "\x1b[2;3H\x1b[1;33;44m\x0elqk\x1b[37;41m\x0f" "A\x1b[40mB\x1b[3;1H\x1b[44m\x0eqqqqqqqqqq"},
     };
     for (const Case& c : cases) {
-        Presenter p(display_for(c.term, false));
+        Display d = display_for(c.term, false);
+        d.rep_kinds = host::REP_ASCII | host::REP_LINES;
+        Presenter p(d);
         Screen s = blank_screen();
         p.frame(s);
         small_window(s);
@@ -326,7 +328,10 @@ TEST(Presenter, EveryColourPairTheLibraryDrawsStaysLegibleInEveryMode) {
 }
 
 TEST(Presenter, RunsAreRepeatedOrErasedAndBlanksAfterAClearAreNotWritten) {
-    Presenter p(display_for("xterm", Palette::ANSI16));
+    // A terminal seen to repeat ASCII only.
+    Display ascii_only = display_for("xterm", Palette::ANSI16);
+    ascii_only.rep_kinds = host::REP_ASCII;
+    Presenter p(ascii_only);
     Screen s = blank_screen();
     p.frame(s);
     // A row of blue blanks from column 10 to the end: erased to the end of
@@ -338,8 +343,7 @@ TEST(Presenter, RunsAreRepeatedOrErasedAndBlanksAfterAClearAreNotWritten) {
     s.cells[7 * 80 + 22] = 0x1141;
     EXPECT_EQ(p.frame(s), "\x1b[8;3H\x1b[20X\x1b[8;23HA");
     // A run of one ASCII glyph: written once and repeated.  A run of a
-    // glyph beyond ASCII is written out in full, whatever the environment
-    // says: tmux does not repeat those, and it need not say it is there.
+    // glyph of a kind the terminal was not seen to repeat is written out.
     for (int i = 0; i < 30; ++i) s.cells[9 * 80 + i] = 0x31B0;
     for (int i = 0; i < 30; ++i) s.cells[10 * 80 + i] = 0x3141;
     std::string shade;
@@ -352,7 +356,9 @@ TEST(Presenter, RunsAreRepeatedOrErasedAndBlanksAfterAClearAreNotWritten) {
 
     // Reverse video does not carry over to erased cells: a bar of light
     // grey blanks without colours is written out, or repeated.
-    Presenter mono(display_for("xterm", Palette::MONO));
+    Display mono_display = display_for("xterm", Palette::MONO);
+    mono_display.rep_kinds = host::REP_ASCII;
+    Presenter mono(mono_display);
     Screen m = blank_screen();
     mono.frame(m);
     for (int i = 0; i < 80; ++i) m.cells[24 * 80 + i] = 0x7020;
@@ -362,6 +368,73 @@ TEST(Presenter, RunsAreRepeatedOrErasedAndBlanksAfterAClearAreNotWritten) {
     // of the first frame is written.
     Presenter plain(display_for("tmux-256color"));
     EXPECT_GT(plain.frame(blank_screen()).size(), 2000u);
+}
+
+// Runs of each kind of glyph (ASCII, lines, both shades) and of a glyph of
+// no kind (a full block), on rows of their own, in UTF-8 and outside it.
+// Each kind is repeated only where the terminal was seen to repeat it; the
+// frames replayed in a terminal that honours REP, or, with no kind allowed,
+// in one that ignores it, show every cell as it should be.  A terminal that
+// ignores REP shows gaps where a repeat was sent: what the probe prevents.
+TEST(Presenter, RunsAreRepeatedOnlyForTheKindsTheTerminalRepeats) {
+    const uint8_t glyphs[] = {'x', 0xC4, 0xCD, 0xB0, 0xB1, 0xDB};
+    Screen s = blank_screen();
+    for (int g = 0; g < 6; ++g)
+        for (int i = 0; i < 30; ++i) s.cells[(2 + g) * 80 + 5 + i] = static_cast<uint16_t>(0x1E00 | glyphs[g]);
+    const unsigned all = host::REP_ASCII | host::REP_LINES | host::REP_LIGHT_SHADE | host::REP_MEDIUM_SHADE;
+    struct Case {
+        unsigned kinds;
+        bool honours;             // the terminal replayed in
+        const char* repeated;     // which of the six rows go out as a repeat
+    };
+    const Case cases[] = {
+        {0, false, "------"},
+        {0, true, "------"},
+        {host::REP_ASCII, true, "r-----"},
+        {host::REP_LINES, true, "-rr---"},
+        {host::REP_LIGHT_SHADE | host::REP_MEDIUM_SHADE, true, "---rr-"},
+        {all, true, "rrrrr-"},
+    };
+    for (bool utf8 : {true, false}) {
+        // Outside UTF-8 the cells hold what the line-drawing set and ASCII
+        // make of the glyphs: as the frame with every glyph written out
+        // shows them.
+        testterm::ReplayTerminal plain(80, 25, false, utf8);
+        Display none = display_for("xterm-256color", utf8);
+        plain.feed(Presenter(none).frame(s));
+        for (const Case& c : cases) {
+            Display d = display_for("xterm-256color", utf8);
+            d.rep_kinds = c.kinds;
+            Presenter p(d);
+            std::string out = p.frame(s);
+            std::string where = std::to_string(c.kinds) + (utf8 ? " utf-8" : " line-drawing set");
+            testterm::ReplayTerminal term(80, 25, c.honours, utf8);
+            term.feed(out);
+            for (int g = 0; g < 6; ++g) {
+                // The row's bytes: from its cursor address to the next one.
+                std::string at = "\x1b[" + std::to_string(3 + g) + ";6H";
+                std::size_t from = out.find(at);
+                ASSERT_NE(from, std::string::npos) << where;
+                std::string row = out.substr(from, out.find("\x1b[" + std::to_string(4 + g) + ";6H", from) - from);
+                EXPECT_EQ(row.find('b') != std::string::npos, c.repeated[g] == 'r')
+                    << where << " row " << g << ": " << testing::PrintToString(row);
+                char32_t want = utf8 ? cp437_to_unicode(glyphs[g]) : plain.glyph(2 + g, 5);
+                EXPECT_NE(want, 0u);
+                for (int i = 0; i < 30; ++i)
+                    ASSERT_EQ(term.glyph(2 + g, 5 + i), want) << where << " row " << g << " column " << i;
+            }
+        }
+    }
+
+    // All kinds allowed on a terminal that ignores REP: each repeated run
+    // shows its first glyph only.
+    Display d = display_for("xterm-256color");
+    d.rep_kinds = all;
+    Presenter p(d);
+    testterm::ReplayTerminal term(80, 25, false);
+    term.feed(p.frame(s));
+    EXPECT_EQ(term.glyph(2, 5), U'x');
+    EXPECT_EQ(term.glyph(2, 6), 0u) << "the repeat was ignored";
 }
 
 TEST(Presenter, NothingIsColouredOutsideTheScreenOfALargerTerminal) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@
 #include "platform/host/terminal/terminal_frontend.h"
 #include "platform/host/terminal/terminfo.h"
 #include "platform/platform.h"
+#include "support/replay_terminal.h"
 #include "ui/input.h"
 
 namespace {
@@ -39,6 +41,10 @@ struct Pty {
     std::string seen;
     std::atomic<bool> stop{false};
     std::thread reader;
+    // The terminal's answers: given what the program wrote, what goes back
+    // (a stand-in for a terminal emulator's replies).  Set before the
+    // program writes.
+    std::function<std::string(const std::string&)> respond;
 
     Pty() {
         master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -58,6 +64,10 @@ struct Pty {
                 if (n <= 0) continue;
                 std::lock_guard<std::mutex> g(lock);
                 seen.append(buf, static_cast<size_t>(n));
+                if (respond) {
+                    std::string answer = respond(std::string(buf, static_cast<size_t>(n)));
+                    if (!answer.empty()) (void)!write(master, answer.data(), answer.size());
+                }
                 grew.notify_all();
             }
         });
@@ -523,4 +533,106 @@ TEST(TerminalFrontend, ATerminalWhoseOtherEndClosesIsAHangUp) {
     EXPECT_EQ(g_hangups, 1) << "told once";
     fe.finish();
     ::close(term.fd());
+}
+
+// The probe of what the terminal repeats, against stand-in terminals: libvterm
+// as one that honours REP and as one that ignores it (it drops CSI n b), one
+// that repeats ASCII only (as tmux does), one that never answers; and an
+// entry without a repeat, where nothing is asked.  Then the first screen, a
+// shaded backdrop with a framed line, replayed in the same terminal, is
+// whole, with repeats only for the kinds the answers showed; keys typed
+// among the answers arrive in order.
+TEST(TerminalFrontend, TheRepProbeDecidesWhatIsRepeated) {
+    const unsigned all = host::REP_ASCII | host::REP_LINES | host::REP_LIGHT_SHADE | host::REP_MEDIUM_SHADE;
+    enum Answers { HONOURS, IGNORES, ASCII_ONLY, SILENT };
+    struct Case {
+        const char* term;
+        bool utf8;
+        Answers answers;
+        unsigned kinds;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, HONOURS, all},
+        {"xterm-256color", true, IGNORES, 0},
+        {"xterm-256color", true, ASCII_ONLY, host::REP_ASCII},
+        {"xterm-256color", true, SILENT, 0},
+        {"xterm", false, HONOURS, all},
+        {"xterm", false, IGNORES, 0},
+        {"tmux-256color", true, HONOURS, 0},  // no repeat in the entry: not asked
+    };
+    for (const Case& c : cases) {
+        std::string what = std::string(c.term) + (c.utf8 ? "" : " (line-drawing set)") + " answers " +
+                           std::to_string(c.answers);
+        // The stand-in outlives the thread that feeds it.
+        testterm::ReplayTerminal shown(80, 25, c.answers == HONOURS, c.utf8);
+        int asked = 0;
+        Pty pty;
+        pty.respond = [&](const std::string& bytes) {
+            shown.feed(bytes);
+            std::string answers = shown.take_answers();
+            if (c.answers == HONOURS || c.answers == IGNORES) return "ab" + answers + "c";
+            if (c.answers == ASCII_ONLY) {
+                std::string out;
+                for (std::size_t at = bytes.find("\x1b[6n"); at != std::string::npos; at = bytes.find("\x1b[6n", at + 1))
+                    out += ++asked == 1 ? "\x1b[2;5R" : "\x1b[" + std::to_string(asked + 1) + ";2R";
+                return out;
+            }
+            return std::string();
+        };
+        host::Terminal term;
+        ASSERT_TRUE(term.open(pty.slave.c_str()));
+        host::Display d;
+        std::string why;
+        ASSERT_TRUE(host::load_caps(c.term, d.caps, why)) << why;
+        d.palette = host::Palette::C256;
+        d.utf8 = c.utf8;
+        host::FrontendOptions options;
+        options.mouse = false;
+        host::TerminalFrontend fe(host::machine(), term, d, nullptr, options);
+        fe.start();
+        auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(fe.probe_rep(), c.kinds) << what;
+        auto took = std::chrono::steady_clock::now() - began;
+        if (c.answers == SILENT)
+            EXPECT_GE(took, std::chrono::milliseconds(host::TerminalFrontend::kAnswerWaitMs)) << what;
+        else
+            EXPECT_LT(took, std::chrono::milliseconds(host::TerminalFrontend::kAnswerWaitMs)) << what;
+        if (c.answers == HONOURS || c.answers == IGNORES) {
+            if (d.caps.rep.empty()) {
+                EXPECT_EQ(kbd_ready(), 0) << what << ": nothing was asked, nothing answered";
+            } else {
+                for (uint16_t key : {0x1E61, 0x3062, 0x2E63}) {
+                    while (kbd_ready() == 0) {
+                    }
+                    EXPECT_EQ(kbd_read(), key) << what;
+                }
+            }
+        }
+
+        // The backdrop, and a double line on row 2, where the probe drew:
+        // shown whole, with repeats only for the kinds answered for.
+        uint8_t cells[160];
+        for (int row = 0; row < 25; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                bool on_line = row == 1 && column >= 10 && column < 40;
+                cells[2 * column] = on_line ? 0xCD : 0xB0;
+                cells[2 * column + 1] = on_line ? 0x1F : 0x31;
+            }
+            vid_store(static_cast<uint16_t>(row * 160), cells, sizeof cells);
+        }
+        look_until_frame(fe);
+        std::string frame = pty.wait_for("\x1b[?25h");
+        EXPECT_EQ(frame.find("\x1b[79b") != std::string::npos, (c.kinds & host::REP_LIGHT_SHADE) != 0) << what;
+        EXPECT_EQ(frame.find("\x1b[29b") != std::string::npos, (c.kinds & host::REP_LINES) != 0) << what;
+        // What the glyphs come to in this terminal, written out one by one.
+        testterm::ReplayTerminal plain(80, 25, false, c.utf8);
+        plain.feed(host::Presenter(d).frame(host::Screen{}) + std::string(c.utf8 ? "\xe2\x96\x91\xe2\x95\x90" : "\x1b(0aq"));
+        char32_t shade = plain.glyph(0, 0), line = plain.glyph(0, 1);
+        for (int row = 0; row < 25; ++row)
+            for (int column = 0; column < 80; ++column) {
+                bool on_line = row == 1 && column >= 10 && column < 40;
+                ASSERT_EQ(shown.glyph(row, column), on_line ? line : shade) << what << " at " << column << "," << row;
+            }
+        fe.finish();
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/host/terminal/host_main.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "platform/host/pc/machine.h"
 #include "platform/host/terminal/presenter.h"
+#include "platform/host/terminal/rep_probe.h"
 #include "platform/host/terminal/screen_handoff.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"
@@ -111,6 +113,18 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     g_frontend = &frontend;
     std::atexit(finish_at_exit);
     frontend.start();
+    if (!display.caps.rep.empty()) {
+        // What the terminal repeats, as the program that started this one
+        // saw it, or seen now; handed on to the programs this one starts.
+        struct stat tty;
+        unsigned long device = fstat(g_terminal.fd(), &tty) == 0 ? static_cast<unsigned long>(tty.st_rdev) : 0;
+        unsigned kinds = 0;
+        if (rep_handed_over(std::getenv(kRepVariable), device, display.caps.name, display.utf8, kinds))
+            frontend.set_rep_kinds(kinds);
+        else
+            kinds = frontend.probe_rep();
+        setenv(kRepVariable, rep_handover(device, display.caps.name, display.utf8, kinds).c_str(), 1);
+    }
     int status = entry(argc, argv);
     frontend.finish();
     // A program that ends because it could not start another (the test

@@ -111,6 +111,21 @@ const char kVt100Box[] =
 
 }  // namespace
 
+unsigned rep_kind_of(uint8_t code, bool utf8) {
+    if (code == 0xB0) return REP_LIGHT_SHADE;
+    if (code == 0xB1) return REP_MEDIUM_SHADE;
+    if (code >= 0xB3 && code <= 0xDA) return REP_LINES;
+    // In UTF-8 only ASCII itself is one byte; outside it every glyph the
+    // line-drawing set does not draw goes out as its nearest ASCII.
+    if (utf8) return cp437_to_unicode(code) < 0x80 ? REP_ASCII : 0;
+    return cp437_to_vt100(code) ? 0 : REP_ASCII;
+}
+
+uint8_t rep_sample(int k) {
+    static const uint8_t kSample[REP_KINDS] = {'x', 0xC4, 0xB0, 0xB1};
+    return kSample[k];
+}
+
 char cp437_to_ascii(uint8_t code) {
     if (code < 0x20) return kAsciiLow[code];
     if (code < 0x7F) return static_cast<char>(code);
@@ -347,35 +362,49 @@ bool Presenter::run(std::string& out, uint16_t cell, int row, int column, int n)
             return true;
         }
     }
-    if (d_.caps.rep.empty()) return false;
+    if (!(rep_kind_of(code, d_.utf8) & d_.rep_kinds)) return false;
+    // The glyph once and a repeat, where that is shorter than the glyphs
+    // written out (with the line-drawing set switched on before the first).
     bool acs_before = acs_on_;
     std::string one;
     glyph(one, code);
     std::size_t switch_bytes = acs_on_ && !acs_before ? d_.caps.smacs.size() : (acs_before && !acs_on_ ? d_.caps.rmacs.size() : 0);
-    std::size_t glyph_bytes = one.size() - switch_bytes;
+    std::size_t plain = one.size() + (one.size() - switch_bytes) * static_cast<std::size_t>(n - 1);
+    acs_on_ = acs_before;
+    std::string repeated;
+    if (!repeat(repeated, code, n) || repeated.size() >= plain) {
+        acs_on_ = acs_before;  // nothing written: the set stays as it was
+        return false;
+    }
+    out += repeated;
+    column_ = column + n;
+    if (column_ >= Screen::kColumns) row_ = column_ = -1;
+    return true;
+}
+
+bool Presenter::repeat(std::string& out, uint8_t code, int n) {
+    if (d_.caps.rep.empty() || n < 2) return false;
+    bool acs_before = acs_on_;
+    std::string one;
+    glyph(one, code);
+    std::size_t switch_bytes = acs_on_ && !acs_before ? d_.caps.smacs.size() : (acs_before && !acs_on_ ? d_.caps.rmacs.size() : 0);
     std::string rep;
-    // Only a glyph of one byte (ASCII, or a line-drawing character of the
-    // alternate set) is repeated: terminals and multiplexers that take REP
-    // do not all repeat a character beyond ASCII, and which one is in
-    // between cannot be told reliably from the environment.
-    if (rep_standard_ && glyph_bytes == 1) {
+    if (rep_standard_) {
         // xterm's REP repeats whatever graphic character came last.
         rep = "\x1b[";
         append_number(rep, n - 1);
         rep += 'b';
-    } else if (glyph_bytes == 1) {
+    } else if (one.size() - switch_bytes == 1) {
+        // Another form names the character: one byte only.
         rep = expand(d_.caps.rep, static_cast<unsigned char>(one.back()), n);
         one.pop_back();
     }
-    std::size_t plain = switch_bytes + glyph_bytes * static_cast<std::size_t>(n);
-    if (rep.empty() || one.size() + rep.size() >= plain) {
-        acs_on_ = acs_before;  // nothing written: the set stays as it was
+    if (rep.empty()) {
+        acs_on_ = acs_before;
         return false;
     }
     out += one;
     out += rep;
-    column_ = column + n;
-    if (column_ >= Screen::kColumns) row_ = column_ = -1;
     return true;
 }
 

@@ -24,11 +24,26 @@
 
 namespace host {
 
+// The kinds of glyph a run of which may go out as one and a repeat (REP),
+// each only where the terminal was seen to repeat it (rep_probe.h): entries
+// list REP for terminals that ignore it, and some terminals repeat ASCII
+// only.
+constexpr unsigned REP_ASCII = 1;         // a glyph written as one ASCII byte
+constexpr unsigned REP_LINES = 2;         // the box-drawing glyphs, 0xB3-0xDA
+constexpr unsigned REP_LIGHT_SHADE = 4;   // 0xB0
+constexpr unsigned REP_MEDIUM_SHADE = 8;  // 0xB1
+constexpr int REP_KINDS = 4;
+// The kind of a glyph as the display writes it, 0 for one of no kind here.
+unsigned rep_kind_of(uint8_t code, bool utf8);
+// The glyph that stands for kind number k (0 to REP_KINDS - 1) in a probe.
+uint8_t rep_sample(int k);
+
 // The terminal as the presenter writes to it.
 struct Display {
     TermCaps caps;
     Palette palette = Palette::ANSI16;
     bool utf8 = true;
+    unsigned rep_kinds = 0;  // REP_* bits: the kinds REP may repeat
 };
 
 // How one attribute is shown in a palette.  fg and bg are the palette's own
@@ -78,6 +93,12 @@ public:
     // it needs; end_glyphs() switches it off for good.
     void glyph(std::string& out, uint8_t code);
     void end_glyphs(std::string& out);
+    // Which kinds of glyph runs may be repeated from now on.
+    void set_rep_kinds(unsigned kinds) { d_.rep_kinds = kinds; }
+    // The glyph written once and then repeated n - 1 times more by the
+    // entry's repeat, whatever kinds are allowed (for a probe of them);
+    // false, writing nothing, where the entry cannot repeat it.
+    bool repeat(std::string& out, uint8_t code, int n);
     // Forgets the attribute in force, as after sgr0 written elsewhere.
     void reset_attr() { attr_ = -1; }
     void set_attr(std::string& out, uint8_t attr);

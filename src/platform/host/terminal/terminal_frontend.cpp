@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/host/terminal/launcher.h"
+#include "platform/host/terminal/rep_probe.h"
 #include "platform/host/terminal/screen_handoff.h"
 
 namespace host {
@@ -214,6 +215,23 @@ bool TerminalFrontend::await_positions(std::size_t count, int wait_ms) {
     }
     awaiting_positions_ = false;
     return positions_.size() >= count;
+}
+
+unsigned TerminalFrontend::probe_rep() {
+    if (!tty_alive_ || !term_.taken()) return 0;
+    RepProbe probe = rep_probe_request(presenter_);
+    unsigned kinds = 0;
+    if (probe.asked != 0) {
+        positions_.clear();
+        if (term_.write_all(probe.request)) {
+            await_positions(static_cast<std::size_t>(probe.answers), kAnswerWaitMs);
+            kinds = rep_probe_result(probe, std::vector<InputEvent>(positions_.begin(), positions_.end()));
+        }
+        positions_.clear();
+        need_frame_ = true;
+    }
+    presenter_.set_rep_kinds(kinds);
+    return kinds;
 }
 
 void TerminalFrontend::quiet_mouse() {

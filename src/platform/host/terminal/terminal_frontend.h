@@ -73,6 +73,15 @@ public:
     // waited for at most.
     static constexpr int kAnswerWaitMs = 150;
 
+    // Once started, before the first screen: asks the terminal which kinds
+    // of glyph it repeats (rep_probe.h), where the entry has a repeat, and
+    // waits kAnswerWaitMs at most for the answers; keys and clicks that come
+    // meanwhile are kept.  Runs are repeated for the kinds it answered
+    // for, which it returns; none without an answer.
+    unsigned probe_rep();
+    // The same, known already (handed over by the program that started this one).
+    void set_rep_kinds(unsigned kinds) { presenter_.set_rep_kinds(kinds); }
+
     void poll(Poll what) override;
     void wait_for_key() override;
     void delay(uint16_t ms) override;

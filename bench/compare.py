@@ -25,8 +25,17 @@ and, from the message box and the five-item menu:
   peak RSS         VmHWM while the message box waits, and once the file
                    selector on 100,000 files is complete
 
-and rfdialog's (or rf's) figures as ratios of dialog's and of whiptail's.  Run
-by bench/compare.sh, which installs dialog and whiptail when they are missing.
+and rfdialog's (or rf's) figures as ratios of dialog's and of whiptail's.
+
+The terminal at the far side answers cursor position requests, as the
+programs' probe of REP needs: pyte (python3-pyte) replays everything written
+and answers from its cells.  With REP added to it (the last character drawn,
+n times more, as xterm does) it stands for a terminal that honours REP, and
+the figures are taken so; as pyte is, without REP, it stands for one that
+ignores it (the "REP ignored" rows); the message box is timed once more on a
+terminal that answers nothing, which costs the probe's whole wait.  Run by
+bench/compare.sh, which installs dialog, whiptail and pyte when they are
+missing.
 
     bench/compare.py RFDIALOG [RUNS] [IDLE_SECONDS]
 
@@ -45,6 +54,8 @@ import sys
 import tempfile
 import termios
 import time
+
+import pyte
 
 RFDIALOG = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build/default/rfdialog"
 RF = os.path.join(os.path.dirname(RFDIALOG), "rf")
@@ -102,10 +113,51 @@ PROGRAMS = ["rfdialog", "dialog", "whiptail"]
 ENV = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 
 
+class RepScreen(pyte.Screen):
+    """pyte's screen with REP (CSI n b): the last graphic character drawn,
+    n times more, as xterm does."""
+
+    last = None
+
+    def draw(self, data):
+        if data:
+            self.last = data[-1]
+        super().draw(data)
+
+    def repeat_last(self, count=1, *args, **kwargs):
+        if self.last is not None:
+            super().draw(self.last * max(1, count))
+
+
+class RepStream(pyte.ByteStream):
+    csi = dict(pyte.ByteStream.csi, b="repeat_last")
+
+
+class Terminal:
+    """The terminal at the far side of a run: pyte replays what the program
+    writes and answers its cursor position requests from the cells, as a
+    terminal that honours REP (rep=True) or, with pyte's own screen, which
+    has no REP, as one that ignores it; with rep=None it answers nothing."""
+
+    def __init__(self, rep):
+        self.answers = rep is not None
+        self.screen = RepScreen(80, 25) if rep else pyte.Screen(80, 25)
+        self.stream = (RepStream if rep else pyte.ByteStream)(self.screen)
+        self.replies = []
+        self.screen.write_process_input = self.replies.append
+
+    def feed(self, data):
+        self.stream.feed(data)
+        out = "".join(self.replies).encode()
+        self.replies.clear()
+        return out if self.answers else b""
+
+
 class Run:
     """A program on a pseudo-terminal, everything it writes timestamped."""
 
-    def __init__(self, argv, env=None, cwd=None):
+    def __init__(self, argv, env=None, cwd=None, rep=True):
+        self.terminal = Terminal(rep)
         self.t0 = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -138,6 +190,9 @@ class Run:
                 if not data:
                     return False
                 self.chunks.append((time.monotonic() - self.t0, data))
+                answer = self.terminal.feed(data)
+                if answer:
+                    os.write(self.fd, answer)
 
     def settle(self, limit=60.0):
         """Waits for output followed by QUIET seconds of none."""
@@ -189,12 +244,12 @@ def fill(folder, count):
         open(os.path.join(folder, "F%06d.DAT" % n), "w").close()
 
 
-def complete(argv, cwd, runs):
+def complete(argv, cwd, runs, rep=True):
     """Median time to the screen's last change and bytes, and the largest
     peak memory, over `runs` fresh runs."""
     times, sizes, peaks = [], [], []
     for _ in range(runs):
-        run = Run(argv, cwd=cwd)
+        run = Run(argv, cwd=cwd, rep=rep)
         run.settle()
         times.append(run.chunks[-1][0])
         sizes.append(run.written())
@@ -257,7 +312,16 @@ def main():
                     if files == 100000:
                         peaks[name] = peak / 1024
             row(label + ": complete (ms)", times)
-            row(label + ": bytes", sizes, "%12.0f")
+            row(label + ": bytes, REP honoured", sizes, "%12.0f")
+            if files != 100000:
+                # The peers write the same whatever the terminal does with REP.
+                ignored = dict(sizes)
+                ignored["rfdialog"] = complete(argvs["rfdialog"], folder, RUNS, rep=False)[1]
+                row(label + ": bytes, REP ignored", ignored, "%12.0f")
+            if label == "message box":
+                silent = dict(times)
+                silent["rfdialog"] = complete(argvs["rfdialog"], folder, RUNS, rep=None)[0]
+                row(label + ": complete, no answer (ms)", silent)
             if files:
                 shutil.rmtree(folder)
         wake, rss, keys = {}, {}, {}

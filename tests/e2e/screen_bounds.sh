@@ -11,6 +11,9 @@
 # rep_unannounced: the shell's menu in tmux under TERM=xterm-256color with
 #   no TMUX in the environment (as after sudo or env -i): every glyph is
 #   where it belongs, whatever the environment says.
+# rep_ignored: the shell in GNU screen under TERM=xterm-256color, whose
+#   entry lists REP, which screen ignores: the screens are whole.
+# rep_tmux: tmux repeats ASCII only, and says so: repeats where it does.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
@@ -83,6 +86,45 @@ rep_unannounced)
     expect_at 3 0 "$shade"
     expect_at 22 0 "$shade"
     pane | grep -qF '╔══' || fail "the menu's frame is not whole"
+    ;;
+
+rep_ignored)
+    # GNU screen in the pane, with TERM=xterm-256color set inside it: the
+    # entry lists REP, which screen ignores.  The programs see so from its
+    # answers and repeat nothing: the shell's menu, in UTF-8 and in the
+    # line-drawing set, and rfdialog's menu are whole.
+    command -v screen >/dev/null || { echo "SKIP: GNU screen is not installed"; exit 77; }
+    printf 'startup_message off\n' > "$WORK/screenrc"
+    for locale in C.UTF-8 C; do
+        T kill-session -t rf 2>/dev/null
+        printf '%s\n' "cd '$WORK' && env -u TMUX -u STY SCREENRC='$WORK/screenrc' screen -c '$WORK/screenrc' env TERM=xterm-256color LC_ALL=$locale RF_JOYSTICK=none ./rf; sleep 600" > "$WORK/run.sh"
+        T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
+        wait_text "Up and Down choose"
+        sleep 0.5
+        if [ $locale = C ]; then shade=$(printf 'a%.0s' $(seq 80)); edge="lqqqq"; else shade=$(printf '▒%.0s' $(seq 80)); edge="╔════"; fi
+        # Under screen the line-drawing set may come through as its glyphs.
+        pane | grep -qF -- "$edge" || pane | grep -qF -- "┌────" || fail "the menu's frame is not whole ($locale)"
+        [ $locale = C ] || { expect_at 3 0 "$shade"; expect_at 22 0 "$shade"; }
+        pane | grep -q "Joystick test  *║\|Joystick test  *x\|Joystick test  *│" || fail "the menu's items are not whole ($locale)"
+    done
+    ;;
+
+rep_tmux)
+    # tmux answers that it repeats ASCII only: the runs of ASCII glyphs and
+    # of blanks it cannot erase go out as repeats, the shade written out,
+    # and everything is where it belongs.
+    printf '%s\n' "cd '$WORK' && env -u TMUX TERM=xterm-256color LC_ALL=C.UTF-8 RF_COLORS=mono ./rfdialog menu 10 5 40 1 One Two Three; sleep 600" > "$WORK/run.sh"
+    T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
+    T pipe-pane -o -t rf "cat > '$WORK/bytes'"
+    wait_text "Three"
+    sleep 0.3
+    LC_ALL=C grep -qa $'\x1b\[[0-9]*b' "$WORK/bytes" || fail "nothing was repeated"
+    shade=$(printf '░%.0s' $(seq 80))
+    expect_at 0 0 "$shade"
+    expect_at 24 0 "$shade"
+    expect_at 5 9 "░One"
+    expect_at 5 50 "░"
+    T send-keys -t rf Escape
     ;;
 
 *)

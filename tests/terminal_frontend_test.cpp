@@ -23,6 +23,7 @@
 
 #include "platform/host/pc/machine.h"
 #include "platform/host/sticks/stick.h"
+#include "platform/host/terminal/rep_probe.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"
 #include "platform/host/terminal/terminfo.h"
@@ -635,4 +636,36 @@ TEST(TerminalFrontend, TheRepProbeDecidesWhatIsRepeated) {
             }
         fe.finish();
     }
+}
+
+// The kinds handed to the programs started hold only for the terminal,
+// entry and character set they were seen on; anything else is probed anew.
+TEST(TerminalFrontend, RepKindsHandedOverHoldOnlyForTheirTerminal) {
+    std::string made = host::rep_handover(0x8803, "xterm-256color", true, 13);
+    struct Case {
+        std::string value;
+        unsigned long device;
+        const char* term;
+        bool utf8;
+        int kinds;  // -1: not for this program
+    };
+    const Case cases[] = {
+        {made, 0x8803, "xterm-256color", true, 13},
+        {host::rep_handover(0x8803, "xterm", false, 0), 0x8803, "xterm", false, 0},
+        {made, 0x8804, "xterm-256color", true, -1},  // another terminal
+        {made, 0x8803, "xterm", true, -1},           // another entry
+        {made, 0x8803, "xterm-256color", false, -1}, // another character set
+        {made + "x", 0x8803, "xterm-256color", true, -1},
+        {"99:8803:1:xterm-256color", 0x8803, "xterm-256color", true, -1},  // no such kinds
+        {"", 0x8803, "xterm-256color", true, -1},
+        {"13:8803", 0x8803, "xterm-256color", true, -1},
+    };
+    for (const Case& c : cases) {
+        unsigned kinds = 99;
+        bool held = host::rep_handed_over(c.value.c_str(), c.device, c.term, c.utf8, kinds);
+        EXPECT_EQ(held, c.kinds >= 0) << c.value << " on " << c.term;
+        if (held) EXPECT_EQ(kinds, static_cast<unsigned>(c.kinds)) << c.value;
+    }
+    unsigned kinds = 0;
+    EXPECT_FALSE(host::rep_handed_over(nullptr, 0x8803, "xterm-256color", true, kinds)) << "started alone";
 }

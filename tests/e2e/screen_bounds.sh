@@ -13,7 +13,8 @@
 #   where it belongs, whatever the environment says.
 # rep_ignored: the shell in GNU screen under TERM=xterm-256color, whose
 #   entry lists REP, which screen ignores: the screens are whole.
-# rep_tmux: tmux repeats ASCII only, and says so: repeats where it does.
+# rep_tmux: tmux repeats ASCII only, and says so: repeats where it does; the
+#   shell probes once for the programs it starts.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
@@ -96,9 +97,12 @@ rep_ignored)
     command -v screen >/dev/null || { echo "SKIP: GNU screen is not installed"; exit 77; }
     printf 'startup_message off\n' > "$WORK/screenrc"
     for locale in C.UTF-8 C; do
-        T kill-session -t rf 2>/dev/null
         printf '%s\n' "cd '$WORK' && env -u TMUX -u STY SCREENRC='$WORK/screenrc' screen -c '$WORK/screenrc' env TERM=xterm-256color LC_ALL=$locale RF_JOYSTICK=none ./rf; sleep 600" > "$WORK/run.sh"
-        T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
+        if [ $locale = C.UTF-8 ]; then
+            T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
+        else
+            T respawn-pane -k -t rf "sh '$WORK/run.sh'" || fail "tmux would not start it again"
+        fi
         wait_text "Up and Down choose"
         sleep 0.5
         if [ $locale = C ]; then shade=$(printf 'a%.0s' $(seq 80)); edge="lqqqq"; else shade=$(printf '▒%.0s' $(seq 80)); edge="╔════"; fi
@@ -125,6 +129,23 @@ rep_tmux)
     expect_at 5 9 "░One"
     expect_at 5 50 "░"
     T send-keys -t rf Escape
+    probes() { LC_ALL=C grep -ao $'x\x1b\\[3b\x1b\\[6n' "$1" | wc -l; }
+    [ "$(probes "$WORK/bytes")" = 1 ] || fail "rfdialog, started alone, probed $(probes "$WORK/bytes") times"
+    # The shell probes once and hands the answers to the setup it starts.
+    printf '%s\n' "cd '$WORK' && env -u TMUX TERM=xterm-256color LC_ALL=C.UTF-8 RF_JOYSTICK=none ./rf; sleep 600" > "$WORK/run.sh"
+    T pipe-pane -t rf
+    T pipe-pane -t rf "cat > '$WORK/suite_bytes'"
+    T respawn-pane -k -t rf "sh '$WORK/run.sh'" || fail "tmux would not start it again"
+    wait_text "Up and Down choose"
+    T send-keys -t rf Enter  # a first start opens on the setup
+    wait_text "does not have a game port installed"
+    T send-keys -t rf Escape
+    wait_gone "does not have a game port installed"
+    wait_text "Utilities"
+    T send-keys -t rf Escape
+    wait_gone "Up and Down choose"
+    sleep 0.3
+    [ "$(probes "$WORK/suite_bytes")" = 1 ] || fail "the shell and the setup probed $(probes "$WORK/suite_bytes") times"
     ;;
 
 *)

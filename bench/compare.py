@@ -32,8 +32,10 @@ programs' probe of REP needs: pyte (python3-pyte) replays everything written
 and answers from its cells.  With REP added to it (the last character drawn,
 n times more, as xterm does) it stands for a terminal that honours REP, and
 the figures are taken so; as pyte is, without REP, it stands for one that
-ignores it (the "REP ignored" rows); the message box is timed once more on a
-terminal that answers nothing, which costs the probe's whole wait.  Run by
+ignores it (the "REP ignored" rows).  The message box is timed twice more:
+with the answers handed over as the shell hands them to the programs it
+starts (no probe), and on a terminal that answers nothing, which costs the
+probe's whole wait.  Run by
 bench/compare.sh, which installs dialog, whiptail and pyte when they are
 missing.
 
@@ -157,7 +159,9 @@ class Run:
     """A program on a pseudo-terminal, everything it writes timestamped."""
 
     def __init__(self, argv, env=None, cwd=None, rep=True):
-        self.terminal = Terminal(rep)
+        # "handed": the kinds handed over as by the shell, every kind, so
+        # that the program does not probe.
+        self.terminal = Terminal(True if rep == "handed" else rep)
         self.t0 = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -169,6 +173,10 @@ class Run:
                 os.environ.update(env or {})
                 fd = os.open("/dev/tty", os.O_RDWR)
                 fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+                if rep == "handed":
+                    # TIOCGDEV: the terminal's own device number.
+                    dev = struct.unpack("I", fcntl.ioctl(fd, 0x80045432, b"\0" * 4))[0]
+                    os.environ["RF_TERM_REP"] = "15:%x:1:%s" % (dev, os.environ["TERM"])
                 os.close(fd)
                 os.execvp(argv[0], [str(a) for a in argv])
             finally:
@@ -281,7 +289,7 @@ def idle_and_keys(name):
 
 
 def row(label, values, fmt="%12.1f"):
-    out = "%-34s" % label
+    out = "%-42s" % label
     for n in PROGRAMS:
         v = values.get(n)
         out += fmt % v if v is not None else "%12s" % "-"
@@ -298,7 +306,7 @@ def row(label, values, fmt="%12.1f"):
 def main():
     work = tempfile.mkdtemp(prefix="rf_compare_")
     try:
-        print("%-34s" % "" + "".join("%12s" % n for n in PROGRAMS) + "  rf/dialog  rf/whiptail")
+        print("%-42s" % "" + "".join("%12s" % n for n in PROGRAMS) + "  rf/dialog  rf/whiptail")
         peaks = {}
         for label, files, argvs in SCREENS:
             folder = os.path.join(work, label.replace(" ", "_").replace("'", ""))
@@ -319,6 +327,11 @@ def main():
                 ignored["rfdialog"] = complete(argvs["rfdialog"], folder, RUNS, rep=False)[1]
                 row(label + ": bytes, REP ignored", ignored, "%12.0f")
             if label == "message box":
+                # What the probe costs: the start with the answers handed
+                # over (no probe), and on a terminal that never answers.
+                handed = dict(times)
+                handed["rfdialog"] = complete(argvs["rfdialog"], folder, RUNS, rep="handed")[0]
+                row(label + ": complete, not probing (ms)", handed)
                 silent = dict(times)
                 silent["rfdialog"] = complete(argvs["rfdialog"], folder, RUNS, rep=None)[0]
                 row(label + ": complete, no answer (ms)", silent)

@@ -4,6 +4,7 @@
 #include "platform/host/terminal/host_main.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,15 @@ void on_hangup() {
 const char* terminal_path() {
     const char* tty = std::getenv("RF_TTY");
     return tty && *tty ? tty : "/dev/tty";
+}
+
+// The terminal's own device number: /dev/tty's would be the same on every
+// terminal.
+unsigned long terminal_device(int fd) {
+    unsigned int device = 0;
+    if (ioctl(fd, TIOCGDEV, &device) == 0) return device;
+    struct stat st;
+    return fstat(fd, &st) == 0 ? static_cast<unsigned long>(st.st_rdev) : 0;
 }
 
 const char* program_name(int argc, char** argv) {
@@ -116,8 +126,7 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     if (!display.caps.rep.empty()) {
         // What the terminal repeats, as the program that started this one
         // saw it, or seen now; handed on to the programs this one starts.
-        struct stat tty;
-        unsigned long device = fstat(g_terminal.fd(), &tty) == 0 ? static_cast<unsigned long>(tty.st_rdev) : 0;
+        unsigned long device = terminal_device(g_terminal.fd());
         unsigned kinds = 0;
         if (rep_handed_over(std::getenv(kRepVariable), device, display.caps.name, display.utf8, kinds))
             frontend.set_rep_kinds(kinds);

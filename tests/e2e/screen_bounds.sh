@@ -117,9 +117,11 @@ rep_tmux)
     # tmux answers that it repeats ASCII only: the runs of ASCII glyphs and
     # of blanks it cannot erase go out as repeats, the shade written out,
     # and everything is where it belongs.
-    printf '%s\n' "cd '$WORK' && env -u TMUX TERM=xterm-256color LC_ALL=C.UTF-8 RF_COLORS=mono ./rfdialog menu 10 5 40 1 One Two Three; sleep 600" > "$WORK/run.sh"
+    # The program starts once the pane's output is being captured.
+    printf '%s\n' "while [ ! -e '$WORK/go' ]; do sleep 0.05; done" "cd '$WORK' && env -u TMUX TERM=xterm-256color LC_ALL=C.UTF-8 RF_COLORS=mono ./rfdialog menu 10 5 40 1 One Two Three; sleep 600" > "$WORK/run.sh"
     T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
     T pipe-pane -o -t rf "cat > '$WORK/bytes'"
+    touch "$WORK/go"
     wait_text "Three"
     sleep 0.3
     LC_ALL=C grep -qa $'\x1b\[[0-9]*b' "$WORK/bytes" || fail "nothing was repeated"

@@ -141,6 +141,74 @@ TEST(SetupCalibrate, EachEndMustReachAQuarterOfTheCentreAndThreeTimesTheRestSpre
         << "a stick that never moved is refused on both axes";
 }
 
+// A machine that counts faster than the port's one-shots can be timed
+// reads a stick at rest at or just short of the limit of the count; both
+// axes at the limit itself, every time, is a stick not plugged in.
+TEST(CalRestAtLimit, AReadingWithin16CountsOfTheLimitOnBothAxesButNotAtItOnBoth) {
+    using Readings = std::vector<std::pair<int16_t, int16_t>>;
+    const struct {
+        const char* what;
+        Readings readings;
+        int16_t at_limit;
+    } cases[] = {
+        {"16 counts short on both", {{752, 752}}, 1},
+        {"one axis at the limit", {{768, 752}, {752, 768}}, 1},
+        {"one axis 17 short", {{751, 768}, {768, 751}, {751, 751}}, 0},
+        {"not plugged in", {{768, 768}, {768, 768}}, 0},
+        {"mostly at the limit, once just short", {{768, 768}, {767, 767}, {768, 768}}, 1},
+        {"a fast machine's jitter, its mean below", {{690, 700}, {720, 710}, {760, 755}, {700, 690}}, 1},
+        {"a stick at rest on a sound machine", {{250, 250}, {251, 249}}, 0},
+    };
+    for (const auto& c : cases) {
+        CalRest rest;
+        std::memset(&rest, 0, sizeof rest);
+        for (auto [x, y] : c.readings) cal_rest_add(&rest, x, y);
+        EXPECT_EQ(cal_rest_at_limit(&rest), c.at_limit) << c.what;
+    }
+}
+
+TEST_F(Setup, ARestAtTheLimitOfTheCountIsSaidAndNoCentreTaken) {
+    // (T)ry again measures afresh (the machine slowed meanwhile); Esc quits.
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again ? "tried again" : "quit");
+        ScriptedMachine fresh;
+        fresh.poll_limit = 2'000'000;
+        fresh.poll_cost_us = 50;
+        fresh.now(act::stick(762, 758));
+        fresh.at_ms(100, act::key(KEY_ENTER));
+        std::string message;
+        fresh.at_ms(100 + kRest, [&](host::Machine&) {
+            for (int row = 0; row < 25; ++row) message += fresh.text(0, row, 80) + "\n";
+        });
+        std::string step;
+        if (again) {
+            fresh.at_ms(200 + kRest, act::stick(250, 250));
+            fresh.at_ms(300 + kRest, act::type("t"));
+            fresh.at_ms(400 + kRest, act::key(KEY_ENTER));
+            fresh.at_ms(500 + 2 * kRest, [&](host::Machine&) { step = fresh.text(SETUP_WIN_X + 1, kTextRow, 12); });
+        }
+        fresh.at_ms(600 + 2 * kRest, act::key(KEY_ESC));
+        EXPECT_EQ(fresh.run_app(setup_main, {"joysetup.exe"}).status, SETUP_QUIT);
+        EXPECT_NE(message.find(cal_limit_message), std::string::npos) << message;
+        EXPECT_NE(message.find(cal_limit_dosbox), std::string::npos) << message;
+        EXPECT_EQ(message.find("Step 2 of 3"), std::string::npos) << message;
+        if (again) EXPECT_EQ(step, "Step 2 of 3:") << "a rest clear of the limit is taken";
+        EXPECT_FALSE(fresh.exists("runeforg.opt"));
+    }
+}
+
+TEST_F(Setup, AStickNotPluggedInIsNoRestAtTheLimit) {
+    sm.now(act::stick(768, 768));
+    at(100, act::key(KEY_ENTER));
+    std::string shown;
+    at(100 + kRest, [&](host::Machine&) {
+        for (int row = 0; row < 25; ++row) shown += sm.text(0, row, 80) + "\n";
+    });
+    at(200 + kRest, act::key(KEY_ESC));
+    EXPECT_EQ(run(), SETUP_QUIT);
+    EXPECT_EQ(shown.find(cal_limit_message), std::string::npos) << shown;
+}
+
 TEST_F(Setup, ThreeStepsWithEnterAndYesSaveTheMeasuredCalibrationWithZerosInANewFile) {
     uint64_t t = centre_and_sweep(300, 200, {{20, 10}, {600, 580}});
     look(50);

@@ -303,6 +303,25 @@ struct Report : ::testing::Test {
 
 }  // namespace
 
+TEST_F(Report, ARestAtTheLimitOfTheCountIsSaidOnTheScreenAndInTheFile) {
+    // Counts a machine too fast for the port reads at rest; 768 on both
+    // axes would be a stick not plugged in, which cannot be measured.
+    sm.now(act::stick(760, 757));
+    at(100, act::type("a"));
+    at(3600, act::key(KEY_ENTER));  // the sweep: the stick never moved
+    std::string shown;
+    at(3800, [&](host::Machine&) { shown = row(5) + "\n" + row(6); });
+    at(3900, act::type("w"));
+    at(4000, act::key(KEY_ENTER));
+    at(4200, act::key(KEY_ESC));
+    EXPECT_EQ(run(), REPORT_WRITTEN);
+    EXPECT_NE(shown.find(cal_limit_message), std::string::npos) << shown;
+    EXPECT_NE(shown.find(cal_limit_dosbox), std::string::npos) << shown;
+    std::string file;
+    ASSERT_TRUE(sm.read_file("JOYSTAT.TXT", file));
+    EXPECT_TRUE(has_lines(file, {"rest.x.mean 760", "rest.y.mean 757", cal_limit_message, cal_limit_dosbox}));
+}
+
 TEST_F(Report, StickAMeasuredRoundASquareGateAndWrittenAsJoystatTxt) {
     sm.fill_pattern();
     std::vector<uint8_t> before = sm.screen();

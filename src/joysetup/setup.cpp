@@ -115,9 +115,10 @@ static int16_t setup_follow(bool range, int16_t lo[2], int16_t hi[2], const char
 }
 
 // The stick at rest, read SETUP_REST_READINGS times: the mean of each axis
-// into centre, its highest less its lowest into spread.  False when the port
-// stopped answering meanwhile.
-static bool setup_rest(int16_t centre[2], int16_t spread[2]) {
+// into centre, its highest less its lowest into spread, and into *at_limit
+// whether it lay at the limit of the count.  False when the port stopped
+// answering meanwhile.
+static bool setup_rest(int16_t centre[2], int16_t spread[2], int16_t* at_limit) {
     CalRest rest;
     memset(&rest, 0, sizeof rest);
     stick_ask(0, STICK_REST);
@@ -129,11 +130,14 @@ static bool setup_rest(int16_t centre[2], int16_t spread[2]) {
         delay_ms(SETUP_PASS_MS);
     }
     cal_rest_measure(&rest, centre, spread);
+    *at_limit = cal_rest_at_limit(&rest);
     return true;
 }
 
 // Step 1: the stick at rest, measured once the buttons are let go.  A port
-// that stopped answering gives no centre, and the step is asked again.
+// that stopped answering gives no centre, nor does a rest at the limit of
+// the count, whose counts say nothing of where the stick is: the person is
+// told, and the step is asked again.
 static int16_t setup_centre(int16_t centre[2], int16_t spread[2]) {
     for (;;) {
         setup_texts("Step 1 of 3: centre the stick,", "then press button 1 or Enter.", "Esc quits without saving.");
@@ -141,10 +145,18 @@ static int16_t setup_centre(int16_t centre[2], int16_t spread[2]) {
         int16_t lo[2] = {0, 0}, hi[2] = {0, 0};  // not kept in this step
         if (setup_follow(false, lo, hi, "") == SETUP_ESC) return SETUP_ESC;
         setup_line(SETUP_ROW_PROMPT, 14, "Measuring the centre: leave the stick where it is.");
-        if (setup_rest(centre, spread)) return SETUP_GO;
-        if (static_cast<uint8_t>(msg_box("The game port did not answer: no centre was taken.", "(T)ry again")) == CHAR_ESC) {
-            return SETUP_ESC;
+        uint16_t answer;
+        int16_t at_limit = 0;
+        if (!setup_rest(centre, spread, &at_limit)) {
+            answer = msg_box("The game port did not answer: no centre was taken.", "(T)ry again");
+        } else if (at_limit) {
+            char hint[MSG_TEXT_MAX + 1];
+            snprintf(hint, sizeof hint, "%s   (T)ry again", cal_limit_dosbox);
+            answer = msg_box(cal_limit_message, hint);
+        } else {
+            return SETUP_GO;
         }
+        if (static_cast<uint8_t>(answer) == CHAR_ESC) return SETUP_ESC;
     }
 }
 

@@ -79,6 +79,9 @@ struct ReportResult {
     // as the setup asks an end to lie from the centre: the stick moved while
     // it was to rest, and the measurement says little.
     uint8_t rest_moved;
+    // 1 when the rest lies at the limit of the count (cal_rest_at_limit):
+    // the machine counts too fast for the port, and no count says much.
+    int16_t rest_at_limit;
 };
 
 void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t saved_from_file, ReportResult* r);

@@ -166,6 +166,7 @@ void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t 
     for (int i = 0; i < 2; ++i) {
         if (r->spread[i] >= cal_need(r->mean[i], 0)) r->rest_moved |= i == 0 ? CAL_AXIS_X : CAL_AXIS_Y;
     }
+    r->rest_at_limit = cal_rest_at_limit(&m->rest);
     r->saved = *saved;
     r->saved_from_file = saved_from_file;
     r->rest_direction = JOY_NO_PORT;
@@ -258,6 +259,10 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     report_put(&o, "Stick %c at rest, over %d readings: X %d (%d to %d, a spread of %d), Y %d (%d to %d, a spread of %d).",
                stick, r->rest_readings, r->mean[0], r->rest_lo[0], r->rest_hi[0], r->spread[0], r->mean[1],
                r->rest_lo[1], r->rest_hi[1], r->spread[1]);
+    if (r->rest_at_limit) {
+        report_put(&o, "%s", cal_limit_message);
+        report_put(&o, "%s", cal_limit_dosbox);
+    }
     if (r->rest_moved) report_put(&o, "The stick moved while it was to rest: let go of it and measure again.");
     if (!a_stick) report_put(&o, "Stick B has no saved calibration: only stick A is calibrated.");
     else if (r->rest_direction == JOY_CENTRE) report_put(&o, "At rest it reads: centre.");

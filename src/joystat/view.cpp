@@ -137,8 +137,14 @@ void report_show(const ReportResult* r) {
     if (r->stick != REPORT_STICK_A) snprintf(text, sizeof text, "Stick B has no saved calibration.");
     else if (r->rest_direction == JOY_CENTRE) snprintf(text, sizeof text, "At rest it reads: centre");
     else snprintf(text, sizeof text, "At rest it reads: %s: run the joystick setup", rest_name);
-    report_line(5, 15, text);
-    if (r->rest_moved) report_line(6, 15, "The stick moved while it was to rest: let go of it and measure again.");
+    if (r->rest_at_limit) {
+        // Where such a rest lies under any calibration says nothing.
+        report_line(5, 15, cal_limit_message);
+        report_line(6, 15, cal_limit_dosbox);
+    } else {
+        report_line(5, 15, text);
+        if (r->rest_moved) report_line(6, 15, "The stick moved while it was to rest: let go of it and measure again.");
+    }
 
     snprintf(text, sizeof text, "Reach, X %d to %d, Y %d to %d:", r->reach_lo[0], r->reach_hi[0], r->reach_lo[1],
              r->reach_hi[1]);

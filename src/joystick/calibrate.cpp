@@ -24,6 +24,8 @@ void cal_rest_add(CalRest* rest, int16_t x, int16_t y) {
         if (rest->readings == 0 || v[i] > rest->hi[i]) rest->hi[i] = v[i];
         rest->sum[i] += v[i];
     }
+    const int16_t near = JOY_MAX_POLLS - CAL_NEAR_LIMIT;
+    if (x >= near && y >= near && (x < JOY_MAX_POLLS || y < JOY_MAX_POLLS)) ++rest->at_limit;
     ++rest->readings;
 }
 
@@ -35,6 +37,11 @@ void cal_rest_measure(const CalRest* rest, int16_t centre[2], int16_t spread[2])
         spread[i] = static_cast<int16_t>(rest->hi[i] - rest->lo[i]);
     }
 }
+
+const char cal_limit_message[] = "Counts at their limit: this machine counts too fast for the game port.";
+const char cal_limit_dosbox[] = "In DOSBox: lower its cycles.";
+
+int16_t cal_rest_at_limit(const CalRest* rest) { return rest->at_limit > 0; }
 
 uint8_t cal_fit(JoyCalibration* cal, const int16_t centre[2], const int16_t spread[2], const int16_t lo[2],
                         const int16_t hi[2]) {

@@ -21,16 +21,30 @@ enum { CAL_MIN_REACH = 3 };
 int16_t cal_need(int16_t centre, int16_t spread);
 
 // A stick's rest as its readings come in, X first: how many, their sums,
-// their lowest and their highest.  Zeroed to begin.
+// their lowest and their highest, and how many lay at the limit of the
+// count (cal_rest_at_limit).  Zeroed to begin.
 struct CalRest {
     int16_t readings;
     int32_t sum[2];
     int16_t lo[2], hi[2];
+    int16_t at_limit;
 };
 void cal_rest_add(CalRest* rest, int16_t x, int16_t y);
 // The readings' mean, rounded to the nearest count (0 for no readings), and
 // their spread, the highest less the lowest.
 void cal_rest_measure(const CalRest* rest, int16_t centre[2], int16_t spread[2]);
+
+// A rest at the limit of the count: a reading of it within CAL_NEAR_LIMIT
+// counts of JOY_MAX_POLLS on both axes, but not at it on both, which is a
+// stick not plugged in.  A stick at rest reads so only where the machine
+// counts polls faster than the port's one-shots can be timed (an emulator
+// run at a very high speed), and its counts tell nothing of where it is.
+// 1 when so.
+enum { CAL_NEAR_LIMIT = 16 };
+int16_t cal_rest_at_limit(const CalRest* rest);
+// What the person is told about such a rest, and what to do in DOSBox.
+extern const char cal_limit_message[];
+extern const char cal_limit_dosbox[];
 
 // Axes whose range is too small, as bits of cal_fit's result.
 enum { CAL_AXIS_X = 1, CAL_AXIS_Y = 2 };

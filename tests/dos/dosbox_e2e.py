@@ -1188,6 +1188,21 @@ def case_report_4axis(m, a):
         expect(0 < mean < 768 and spread <= 2, "rest %s: mean %d, spread %d" % (axis, mean, spread))
 
 
+def case_report_too_fast(m, a):
+    """JOYSTAT.EXE on a machine too fast for the game port (DOSBox at
+    800000 cycles: a centred stick reads 750 to 768): the report says the
+    counts are at their limit and that DOSBox's cycles want lowering."""
+    m.copy("JOYSTAT.EXE", "TICKRUN.COM")
+    m.run("2axis", ["TICKRUN RF.BIN K18=1E61 K95=1C0D S105 K110=011B - JOYSTAT.EXE"], seconds=40,
+          extra="[cpu]\ncore=dynamic\ncycles=fixed 800000\n")
+    started, status, (report,) = m.tickrun("RF.BIN")
+    for row in (5, 6):
+        print(report.text(4, row, 50).decode("cp437"))
+    report.expect_text(4, 7, "Counts at their limit: this machine counts too fast for the game port.")
+    report.expect_text(4, 8, "In DOSBox: lower its cycles.")
+    expect(started == 1 and status == 1, "JOYSTAT.EXE ended with %d, not 1" % status)
+
+
 def case_report_2axis(m, a):
     """JOYSTAT.EXE with a two-axis stick: stick B is not plugged in (its
     counts at the limit) and cannot be measured; Esc leaves with 1."""

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -12,11 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/codes.h"
+#include "platform/host/pc/machine.h"
 #include "support/scripted_machine.h"
 #include "platform/platform.h"
 
@@ -108,6 +111,92 @@ TEST(ProgramLookup, ADirectoryIsNoProgram) {
         EXPECT_EQ(run_program(RUN_WAIT, folder, static_cast<const char*>(nullptr)), -1) << folder;
         EXPECT_NE(sm.pc().start_failure.find("there is no"), std::string::npos) << sm.pc().start_failure;
     }
+}
+
+// An entry beside the program under the name it starts that is there but
+// cannot be run is no program, said as such, never passed over for the
+// current directory's program of that name.
+TEST(ProgramLookup, AnEntryBesideThatCannotRunIsNoProgramAndNotPassedOver) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& own);
+        const char* entry;  // the entry named, "" for a program found
+        const char* found;  // where the program found is, "" for none
+    };
+    const Case cases[] = {
+        {"no execute bit", [](const std::string& own) { std::ofstream(own + "/joysetup") << "#!/bin/sh\n"; }, "joysetup", ""},
+        {"a folder", [](const std::string& own) { std::filesystem::create_directory(own + "/joysetup"); }, "joysetup", ""},
+        {"a dangling link", [](const std::string& own) { symlink("nowhere", (own + "/joysetup").c_str()); }, "joysetup", ""},
+        {"a folder under the DOS name",
+         [](const std::string& own) { std::filesystem::create_directory(own + "/JOYSETUP.EXE"); }, "JOYSETUP.EXE", ""},
+        {"a program", [](const std::string& own) {
+             std::ofstream(own + "/joysetup") << "#!/bin/sh\n";
+             chmod((own + "/joysetup").c_str(), 0755);
+         }, "", "own/joysetup"},
+        {"nothing", [](const std::string&) {}, "", "joysetup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMachine sm;
+        std::string own = sm.host_path("own");
+        std::filesystem::create_directory(own);
+        // The current directory's program of the name.
+        sm.program("joysetup", [](const std::vector<std::string>&) { return 7; });
+        chmod(sm.host_path("joysetup").c_str(), 0755);
+        c.make(own);
+        std::string found, not_program;
+        bool ok = host::find_program(sm.pc().files, own, "joysetup.exe", found, &not_program);
+        if (*c.found) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(found, sm.host_path(c.found));
+            EXPECT_EQ(not_program, "");
+        } else {
+            EXPECT_FALSE(ok) << "found " << found;
+            EXPECT_EQ(not_program, own + "/" + c.entry);
+            sm.pc().program_dir = own;
+            EXPECT_EQ(run_program(RUN_WAIT, "joysetup.exe", static_cast<const char*>(nullptr)), -1);
+            EXPECT_EQ(run_failure(nullptr), RUN_NOT_PROGRAM);
+            EXPECT_NE(sm.pc().start_failure.find("is not a program"), std::string::npos) << sm.pc().start_failure;
+        }
+    }
+}
+
+// The program's own folder where /proc cannot say: from the path the start
+// gave (AT_EXECFN), else argv[0], relative ones from the start directory and
+// a plain argv[0] along PATH; "" when none leads to the program.
+TEST(ProgramLookup, TheOwnFolderIsFoundWithoutProc) {
+    namespace fs = std::filesystem;
+    fs::path base = fs::temp_directory_path() / ("rf_own_" + std::to_string(getpid()));
+    fs::remove_all(base);
+    for (const char* dir : {"suite", "bin1", "bin2", "start", "links"}) fs::create_directories(base / dir);
+    std::string suite = (base / "suite").string(), bin2 = (base / "bin2").string();
+    auto program = [](const fs::path& p, bool executable) {
+        std::ofstream(p) << "#!/bin/sh\n";
+        chmod(p.c_str(), executable ? 0755 : 0644);
+    };
+    program(base / "suite/rf", true);
+    program(base / "bin1/rf", false);  // on PATH first, but not a program
+    program(base / "bin2/rf", true);
+    fs::create_symlink(base / "suite/rf", base / "links/rf");
+    std::string start = (base / "start").string(), path = (base / "bin1").string() + ":" + bin2;
+    struct Case {
+        const char* what;
+        std::string exe, execfn, argv0, want;
+    };
+    const Case cases[] = {
+        {"/proc's answer first", "/somewhere/else/rf", suite + "/rf", "rf", "/somewhere/else"},
+        {"the path started by", "", suite + "/rf", "rf", suite},
+        {"a relative path from the start directory", "", "../suite/rf", "x", suite},
+        {"a link: the program's own folder", "", (base / "links/rf").string(), "rf", suite},
+        {"the path gone: argv[0] along PATH", "", (base / "gone/rf").string(), "rf", bin2},
+        {"argv[0] as a relative path", "", "", "../suite/rf", suite},
+        {"nothing leads to it", "", (base / "gone/rf").string(), "nosuch", ""},
+        {"nothing given", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::program_dir_from(c.exe, c.execfn, c.argv0, start, path), c.want) << c.what;
+    }
+    fs::remove_all(base);
 }
 
 TEST(MouseDriver, AnswersResetClampsToRangesAndSwapsReversedBounds) {

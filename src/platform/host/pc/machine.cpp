@@ -5,10 +5,12 @@
 #include <dirent.h>
 #include <limits.h>
 #include <strings.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -44,7 +46,9 @@ void note_start_error(Machine& m, int error) {
 
 bool ended_at_once(int status, int signal, long ms, int16_t& reason, int16_t& detail) {
     if (ms >= kAtOnceMs) return false;
-    if (signal != 0) {
+    // Only a crash: the keys that end a program (Ctrl+C, Ctrl+\\), a hang-up,
+    // or another program's kill are its ending, however soon they come.
+    if (signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGABRT) {
         reason = RUN_ENDED_SIGNAL;
         detail = static_cast<int16_t>(signal);
         return true;
@@ -106,16 +110,29 @@ bool plain_name(const std::string& file) {
     return !file.empty() && file != "." && file != ".." && file.find_first_of("\\/:") == std::string::npos;
 }
 
-bool find_beside(const std::string& dir, const std::string& file, std::string& host_path) {
+// The program `file` beside this one: true with its path when there is one.
+// An entry under its name that is there but cannot be run (a folder, a link
+// that leads nowhere, an executable without its execute bit) is no program,
+// named in `unusable`, rather than a reason to look elsewhere.
+bool find_beside(const std::string& dir, const std::string& file, std::string& host_path, std::string& unusable) {
     std::string path;
-    if (entry_named(dir, file, path) && is_regular(path)) {
-        host_path = path;
-        return true;
+    if (entry_named(dir, file, path)) {
+        if (is_regular(path)) {
+            host_path = path;
+            return true;
+        }
+        unusable = path;
     }
     std::string name = linux_name(file);
-    if (name.empty() || !entry_named(dir, name, path) || !is_program(path)) return false;
-    host_path = path;
-    return true;
+    if (!name.empty() && entry_named(dir, name, path)) {
+        if (is_program(path)) {
+            host_path = path;
+            unusable.clear();
+            return true;
+        }
+        if (unusable.empty()) unusable = path;
+    }
+    return false;
 }
 
 std::string real_folder(const std::string& dir) {
@@ -126,8 +143,15 @@ std::string real_folder(const std::string& dir) {
 }  // namespace
 
 bool find_program(const FileServices& dos, const std::string& program_dir, const std::string& file,
-                  std::string& host_path) {
-    if (!program_dir.empty() && plain_name(file) && find_beside(program_dir, file, host_path)) return true;
+                  std::string& host_path, std::string* not_program) {
+    if (!program_dir.empty() && plain_name(file)) {
+        std::string unusable;
+        if (find_beside(program_dir, file, host_path, unusable)) return true;
+        if (!unusable.empty()) {
+            if (not_program) *not_program = unusable;
+            return false;
+        }
+    }
     // Only a file is a program: a folder under the name is passed over.
     if (dos.resolve(file.c_str(), host_path, false) && is_regular(host_path)) return true;
     std::string name = linux_name(file);
@@ -176,14 +200,67 @@ std::string full_path(const std::string& host_path) {
     return real == "/" ? "/" + name : real + "/" + name;
 }
 
+namespace {
+
+// Where and how this process was started, for finding its folder without
+// /proc: the current directory and argv[0] at the start, and PATH as the
+// caller had it.
+std::string g_start_dir;
+std::string g_argv0;
+std::string g_path;
+
+std::string folder_of(const std::string& file) {
+    std::size_t slash = file.rfind('/');
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// The folder of the executable `name` names: a path (relative ones from the
+// start directory), or for a plain name the first folder of `path` holding
+// an executable under it, as a shell finds it; "" when there is none.
+std::string folder_from_name(const std::string& name, const std::string& start_dir, const std::string& path) {
+    if (name.empty()) return "";
+    char buf[PATH_MAX];
+    if (name.find('/') != std::string::npos) {
+        std::string full = name[0] == '/' || start_dir.empty() ? name : start_dir + "/" + name;
+        if (!realpath(full.c_str(), buf) || !is_program(buf)) return "";
+        return folder_of(buf);
+    }
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t colon = path.find(':', at);
+        if (colon == std::string::npos) colon = path.size();
+        std::string dir = path.substr(at, colon - at);
+        at = colon + 1;
+        if (dir.empty()) dir = ".";  // an empty entry is the current directory
+        std::string full = dir[0] == '/' || start_dir.empty() ? dir + "/" + name : start_dir + "/" + dir + "/" + name;
+        if (realpath(full.c_str(), buf) && is_program(buf)) return folder_of(buf);
+    }
+    return "";
+}
+
+}  // namespace
+
+void note_program_start(const char* argv0) {
+    char buf[PATH_MAX];
+    g_start_dir = getcwd(buf, sizeof buf) ? buf : "";
+    g_argv0 = argv0 ? argv0 : "";
+    const char* path = std::getenv("PATH");
+    g_path = path ? path : "";
+}
+
+std::string program_dir_from(const std::string& exe, const std::string& execfn, const std::string& argv0,
+                             const std::string& start_dir, const std::string& path) {
+    if (!exe.empty() && exe[0] == '/') return folder_of(exe);
+    std::string dir = folder_from_name(execfn, start_dir, "");
+    if (dir.empty()) dir = folder_from_name(argv0, start_dir, path);
+    return dir;
+}
+
 std::string own_program_dir() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "";
-    std::string exe(buf, static_cast<std::size_t>(n));
-    std::size_t slash = exe.rfind('/');
-    if (exe[0] != '/' || slash == std::string::npos) return "";
-    return slash == 0 ? "/" : exe.substr(0, slash);
+    std::string exe = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "";
+    const char* execfn = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    return program_dir_from(exe, execfn ? execfn : "", g_argv0, g_start_dir, g_path);
 }
 
 }  // namespace host
@@ -232,9 +309,19 @@ int16_t run_program(int16_t mode, const char* file, ...) {
     m.frontend->on_run_program(mode, file ? file : "", args);
     std::string host_path;
     if (file == nullptr) return -1;
-    if (m.program_dir_is_own) m.program_dir = host::own_program_dir();
-    if (!host::find_program(m.files, m.program_dir, file, host_path)) {
-        m.start_failure = host::not_found(m.files, m.program_dir, file);
+    if (m.program_dir_is_own) {
+        m.program_dir = host::own_program_dir();
+        m.program_dir_unknown = m.program_dir.empty();
+    }
+    std::string not_program;
+    if (!host::find_program(m.files, m.program_dir, file, host_path, &not_program)) {
+        if (!not_program.empty()) {
+            m.start_reason = RUN_NOT_PROGRAM;
+            m.start_failure = host::shown(host::full_path(not_program) + " is not a program");
+        } else {
+            m.start_failure = host::not_found(m.files, m.program_dir, file);
+            if (m.program_dir_unknown) m.start_failure += host::kOwnFolderUnknown;
+        }
         return -1;
     }
     m.start_reason = RUN_STARTED;

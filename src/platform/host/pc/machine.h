@@ -79,6 +79,9 @@ struct Machine {
     // again at each start: a folder renamed while the program runs is where
     // it is now, never a path kept from the start.
     bool program_dir_is_own = false;
+    // Whether the last look for this process's folder found none, so that
+    // the programs it started were looked for in the current directory only.
+    bool program_dir_unknown = false;
 };
 
 Machine& machine();
@@ -88,8 +91,11 @@ Machine& machine();
 // the current directory; a path only where it leads.  In each place the file
 // the name names comes first, else, for NAME.EXE, the executable NAME beside
 // it; names are matched without regard to letter case, an exact match first.
+// An entry in `program_dir` under the name that is there but cannot be run
+// (a folder, a link leading nowhere, no execute bit) is not passed over: the
+// lookup fails with its path in `not_program`.
 bool find_program(const FileServices& dos, const std::string& program_dir, const std::string& file,
-                  std::string& host_path);
+                  std::string& host_path, std::string* not_program = nullptr);
 // What a start of `file` that found nothing looked for, and where.
 std::string not_found(const FileServices& dos, const std::string& program_dir, const std::string& file);
 // The reason for a start that failed with the system's error number `error`.
@@ -99,16 +105,29 @@ int16_t start_reason_of(int error);
 // detail when no reason names it.  The file is there, so a file missing then
 // is its interpreter or loader: the file is not a program that can run here.
 void note_start_error(Machine& m, int error);
-// A program ended within this long of its start (by a signal, or with status
-// 126 or 127: what a loader that cannot map its libraries or a missing
-// interpreter gives) did not get going, and counts as not started.
+// A program ended within this long of its start by a crash (SIGSEGV,
+// SIGBUS, SIGILL, SIGABRT) or with status 126 or 127 (what a loader that
+// cannot map its libraries gives) did not get going, and counts as not
+// started.  An exec that fails is known exactly, and any other signal (an
+// interrupt, a hang-up, a kill) is the program's ending, never a failed start.
 constexpr long kAtOnceMs = 2000;
 // Whether a waited-for program that gave `status`, was ended by `signal` (0
 // for none) and ran `ms` milliseconds ended at once so; then the reason and
 // its detail (the status or the signal) are set.
 bool ended_at_once(int status, int signal, long ms, int16_t& reason, int16_t& detail);
-// The folder of this process's executable, or "" when it cannot be told.
+// The folder of this process's executable, or "" when it cannot be told:
+// from /proc/self/exe, else, where /proc is missing, from the path it was
+// started by (AT_EXECFN) or from argv[0], each resolved against the start
+// directory (and argv[0] without a slash along PATH, as a shell found it).
 std::string own_program_dir();
+// Remembers what own_program_dir needs of the start: called first thing.
+void note_program_start(const char* argv0);
+// own_program_dir's rule: `exe` as /proc/self/exe reads ("" without /proc),
+// `execfn` and `argv0` as the start gave them.
+std::string program_dir_from(const std::string& exe, const std::string& execfn, const std::string& argv0,
+                             const std::string& start_dir, const std::string& path);
+// What a failed lookup adds when this process's folder could not be told.
+constexpr const char kOwnFolderUnknown[] = " (this program's own folder could not be told, so only the current directory was looked in)";
 // A host path in full, for messages: a relative one (from the current
 // directory, as the file services give them in a terminal) from the root.
 std::string full_path(const std::string& host_path);

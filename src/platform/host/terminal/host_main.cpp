@@ -78,6 +78,7 @@ namespace host {
 bool standard_output_open() { return fcntl(1, F_GETFD) >= 0; }
 
 int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, const ProgramSetup& setup) {
+    note_program_start(argc > 0 ? argv[0] : nullptr);
     const char* name = program_name(argc, argv);
     g_name = name;
     if (!g_terminal.open(terminal_path())) {
@@ -139,6 +140,10 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
     // A program that ends because it could not start another (the test
     // without its shell) says which, once the terminal is back.
     if (status == -1 && !m.start_failure.empty()) std::fprintf(stderr, "%s: %s\n", name, m.start_failure.c_str());
+    // Nor is it kept quiet that the programs it started could only be
+    // looked for in the current directory.
+    else if (m.program_dir_unknown)
+        std::fprintf(stderr, "%s: its own folder could not be told, so the programs it started were looked for in the current directory only\n", name);
     return status;
 }
 

@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <deque>
 #include <utility>
 #include <string>
@@ -86,6 +87,7 @@ const struct Name {
     const char* dos;
     const char* with_own;
     const char* without_own;
+    bool unusable_beside = false;  // with the own folder: an entry there that cannot run
 } kNames[] = {
     {"A.EXE", "/own/A.EXE", "/cwd/A.EXE"},             // the own folder first
     {"a.exe", "/own/A.EXE", "/cwd/A.EXE"},             // in any letters
@@ -99,7 +101,7 @@ const struct Name {
     {"MIXED.EXE", "/cwd/Mixed.Exe", "/cwd/Mixed.Exe"},
     {"OWN.EXE", "/own/OWN.EXE", ""},
     {"TOOL.EXE", "/own/tool", ""},
-    {"DIRX.EXE", "", ""},
+    {"DIRX.EXE", "", "", true},                        // a folder beside: not a program
     {"NONE.EXE", "", ""},
     {"C:A.EXE", "/cwd/A.EXE", "/cwd/A.EXE"},           // a drive: not a plain name
     {"C:\\CWD\\A.EXE", "/cwd/A.EXE", "/cwd/A.EXE"},
@@ -323,10 +325,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 long ms = in.u16();
                 int16_t reason = 99, detail = 99;
                 bool at_once = host::ended_at_once(status, signal, ms, reason, detail);
-                bool want = ms < host::kAtOnceMs && (signal != 0 || status == 126 || status == 127);
+                // Only a crash or a loader's status; an interrupt, a hang-up
+                // or a kill is the program's own ending.
+                bool crash = signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGABRT;
+                bool want = ms < host::kAtOnceMs && (crash || status == 126 || status == 127);
                 CHECK(at_once == want);
-                if (want && signal) CHECK(reason == RUN_ENDED_SIGNAL && detail == signal);
-                if (want && !signal) CHECK(reason == RUN_ENDED_STATUS && detail == status);
+                if (want && crash) CHECK(reason == RUN_ENDED_SIGNAL && detail == signal);
+                if (want && !crash) CHECK(reason == RUN_ENDED_STATUS && detail == status);
                 if (!want) CHECK(reason == 99 && detail == 99);
             }
             if (b & 8) {
@@ -377,8 +382,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int16_t reason = run_failure(&detail);
             if (!found) {
                 CHECK(status == -1);
-                CHECK(reason == RUN_NOT_FOUND && detail == 0);
-                if (!null_name && m.frontend) {
+                bool unusable = !null_name && m.frontend && name.unusable_beside && !m.program_dir.empty();
+                CHECK(reason == (unusable ? RUN_NOT_PROGRAM : RUN_NOT_FOUND) && detail == 0);
+                if (unusable) {
+                    CHECK(m.start_failure.find("is not a program") != std::string::npos);
+                } else if (!null_name && m.frontend) {
                     CHECK(m.start_failure.find("could not start") == 0);
                     for (unsigned char c : m.start_failure) CHECK(c >= 0x20 && c != 0x7F);
                     if (strchr(name.dos, '\n')) CHECK(m.start_failure.find("NO\\n\\tNE\\x1b.EXE") != std::string::npos);

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "joystick/joystick.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/sticks/stick.h"
 #include "platform/host/terminal/rep_probe.h"
@@ -424,6 +425,60 @@ TEST(TerminalFrontend, TheWindowTitleSaysWhatThePortFollowsAndIsPutBackAtTheEnd)
 
     fe.finish();
     pty.wait_for("\x1b[23;2t");
+}
+
+// A stick that is polled, not waited on, which counts its updates and
+// moves one count right with each, so a reading shows which update it saw.
+class PolledStick : public host::Stick {
+public:
+    explicit PolledStick(int& updates) : updates_(updates) {}
+    void update(host::GamePort& port, uint64_t) override {
+        ++updates_;
+        port.set_stick(100 + updates_, 250, 0);
+    }
+
+private:
+    int& updates_;
+};
+
+TEST(TerminalFrontend, APolledStickWakesOnlyAProgramThatReadsThePort) {
+    Pty pty;
+    host::Terminal term;
+    ASSERT_TRUE(term.open(pty.slave.c_str()));
+    int updates = 0;
+    host::TerminalFrontend fe(host::machine(), term, xterm_display(), std::make_unique<PolledStick>(updates));
+    fe.start();
+    // A screen that follows the stick: it is woken and its readings are new.
+    auto x_count = [] {
+        int16_t x, y, buttons;
+        joy_read(&x, &y, &buttons);
+        return x;
+    };
+    int before = updates;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    int16_t first = x_count(), last = first;
+    while (std::chrono::steady_clock::now() < until) {
+        if (kbd_ready() == 0) last = x_count();
+    }
+    EXPECT_GE(updates - before, 5) << "a stick being read was not followed";
+    EXPECT_GT(last, first);
+
+    // A screen with nothing live: it looks only for a key, which comes a
+    // while later.  It is not woken for the stick, which is not read.
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pty.type("\r");
+    });
+    int quiet_from = updates, polls = 0;
+    while (kbd_ready() == 0) ++polls;
+    typist.join();
+    EXPECT_LE(polls, host::TerminalFrontend::kIdlePolls + 2) << "woken while waiting";
+    EXPECT_LE(updates - quiet_from, 1) << "the stick was read for a screen that does not show it";
+    // The next reading of the port brings the stick up to date first.
+    int at_key = updates;
+    EXPECT_EQ(x_count(), 100 + at_key + 1);
+    EXPECT_EQ(updates, at_key + 1);
+    fe.finish();
 }
 
 TEST(TerminalFrontend, AFrameTheTerminalDidNotTakeIsDrawnAgainInFull) {

@@ -196,7 +196,7 @@ bool TerminalFrontend::pump(int wait_ms) {
     // A stick that is waited on is read only when the wait says it has
     // news: a still one costs nothing between the waits.
     bool stick_news = stick >= 0 && ready > 0 && fds[stick].revents;
-    if (stick_news || (stick_->needs_timed_updates() && now - last_stick_us_ >= kStickEveryUs)) {
+    if (stick_news || (stick_->needs_timed_updates() && port_read_ && now - last_stick_us_ >= kStickEveryUs)) {
         update_stick(now);
         arrived |= stick_news;
     }
@@ -249,8 +249,20 @@ void TerminalFrontend::quiet_mouse() {
 void TerminalFrontend::update_stick(uint64_t now) {
     stick_->update(m_.port, now / 1000);
     last_stick_us_ = now;
+    port_read_ = false;
     m_.port.set_source(stick_->source());
     show_title();
+}
+
+void TerminalFrontend::on_port_in(uint16_t port) {
+    if (port != GAME_PORT || port_read_) return;
+    // The first read since the last update: a stick that is polled may have
+    // gone unread for a while, the program having had no use for it.
+    if (stick_->needs_timed_updates()) {
+        uint64_t now = now_us();
+        if (now - last_stick_us_ >= kStickEveryUs) update_stick(now);
+    }
+    port_read_ = true;
 }
 
 void TerminalFrontend::on_stick_query() {
@@ -376,7 +388,7 @@ int TerminalFrontend::frame_wait_ms(int wait_ms) const {
 }
 
 int TerminalFrontend::idle_wait_ms() const {
-    if (stick_->needs_timed_updates() || !tty_alive_) return kIdleWaitMs;
+    if ((stick_->needs_timed_updates() && port_read_) || !tty_alive_) return kIdleWaitMs;
     return -1;
 }
 

@@ -5,7 +5,10 @@
 // waits on the terminal and the joystick: without end when nothing but input
 // can change anything (no stick to follow, no frame due), so that a program
 // waiting for a key sleeps in the kernel and still sees the key at once;
-// short ones while a stick must be polled.
+// short ones while a stick must be polled and the program reads the game
+// port.  A program that has stopped reading the port (a screen with nothing
+// live on it) is not woken for the stick: the stick is brought up to date
+// when the program next reads the port.
 //
 // A frame goes out when the program has settled: it waits for a key or a
 // delay, or it has looked for input again and again with nothing arriving
@@ -90,6 +93,7 @@ public:
     // The stick is told, and the port set from it at once: the program's
     // next reading already shows what it asked for.
     void on_stick_ask(int16_t stick, int16_t move) override;
+    void on_port_in(uint16_t port) override;
 
     // Bytes and frames written to the terminal so far.
     uint64_t bytes_written() const { return bytes_written_; }
@@ -150,7 +154,7 @@ private:
     // `wait_ms` (-1 for no end), shortened to when the next frame is due.
     int frame_wait_ms(int wait_ms) const;
     // How long a wait for input may last: -1, no end, unless a stick needs
-    // polling or the terminal has gone.
+    // polling for a program that reads the port, or the terminal has gone.
     int idle_wait_ms() const;
     void compose(Screen& s) const;
     // The keys read from the terminal and not yet taken by the program (in
@@ -181,6 +185,7 @@ private:
     bool started_ = false, finished_ = false;
     uint64_t last_frame_us_ = 0;
     uint64_t last_stick_us_ = 0;
+    bool port_read_ = false;     // the game port read since the stick's last update
     uint64_t last_pump_us_ = 0;  // when the terminal and the stick were last looked at
     uint64_t bytes_written_ = 0;
     uint64_t frames_written_ = 0;

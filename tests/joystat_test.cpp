@@ -65,7 +65,8 @@ ReportResult measure(int16_t stick, const std::vector<Point>& rest, const std::v
     JoyCalibration def;
     joy_default_calibration(&def);
     ReportResult r;
-    report_result(&m, saved ? saved : &def, saved ? 1 : 0, &r);
+    ReportSaved s = {saved ? *saved : def, static_cast<int16_t>(saved ? REPORT_CAL_FILE : REPORT_CAL_BUILT_IN), 20};
+    report_result(&m, &s, &r);
     return r;
 }
 
@@ -203,7 +204,7 @@ TEST(ReportText, OneFactALineThenSentencesWithTheMachinesLineEnd) {
         at = end + 2;
     }
     const std::vector<std::string> head = {
-        "stick A", "calibration runeforg.opt", "rest.readings 120",
+        "stick A", "calibration runeforg.opt", "calibration.file ok", "rest.readings 120",
         "rest.x.mean 251", "rest.x.lowest 247", "rest.x.highest 255", "rest.x.spread 8",
         "rest.y.mean 249", "rest.y.lowest 245", "rest.y.highest 253", "rest.y.spread 8",
         "rest.direction down-right", "rest.steady yes", "sweep.readings 160",
@@ -672,4 +673,168 @@ TEST_F(Report, APathPastedIntoTheSaveDialogArrivesWholeUpToTheField) {
     // Too long for the dialog to offer again: the next write asks for a name.
     EXPECT_EQ(written.find("Written; the name is too long to be offered again."), 0u) << written;
     EXPECT_EQ(keys.find("(W)rite report"), 0u) << keys;
+TEST(ReportArithmetic, ASweepLongerThanSixteenBitsIsCountedWhole) {
+    // About 17 minutes of readings one every 25 ms.
+    ReportMeasure m;
+    report_begin(&m, REPORT_STICK_A);
+    for (int i = 0; i < REPORT_REST_READINGS; ++i) report_rest(&m, 250, 250);
+    report_rest_done(&m);
+    const std::vector<Point> edge = circle(250, 250, 250, 64);
+    for (int i = 0; i < 40000; ++i) report_sweep(&m, static_cast<int16_t>(edge[i % 64].x), static_cast<int16_t>(edge[i % 64].y));
+    JoyCalibration def;
+    joy_default_calibration(&def);
+    ReportSaved saved = {def, REPORT_CAL_BUILT_IN, 0};
+    ReportResult r;
+    report_result(&m, &saved, &r);
+    char text[REPORT_TEXT_MAX];
+    std::string t(text, report_text(&r, "\n", text, sizeof text));
+    EXPECT_NE(t.find("\nsweep.readings 40000\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nRound the edge, over 40000 readings: "), std::string::npos) << t;
+}
+
+namespace {
+
+// An options file of `length` bytes: `cal` little-endian, then a pattern.
+std::string options_file(const std::vector<int16_t>& cal, size_t length) {
+    std::string bytes;
+    for (int16_t v : cal) {
+        bytes += static_cast<char>(v & 0xFF);
+        bytes += static_cast<char>((v >> 8) & 0xFF);
+    }
+    while (bytes.size() < length) bytes += static_cast<char>('a' + bytes.size() % 26);
+    return bytes.substr(0, length);
+}
+
+}  // namespace
+
+TEST_F(Report, TheCalibrationSaysWhereItComesFromAndAShortFileIsNeverMixedIn) {
+    const std::vector<int16_t> good = {10, 60, 110, 160, 210, 20, 70, 120, 170, 220};
+    const std::vector<int16_t> unordered = {10, 160, 110, 60, 210, 20, 70, 120, 170, 220};  // low above the centre
+    const char* const lines_file = "Lines: stick A's thresholds from RUNEFORG.OPT.";
+    const char* const unusable = "runeforg.opt holds no usable calibration: run the joystick setup";
+    struct Case {
+        const char* what;
+        bool file;
+        std::string bytes;
+        std::string live;                 // the live view's line under the plots
+        std::string words;                // the report screen's line under the calibration
+        std::vector<std::string> facts;   // lines of the written report
+    } cases[] = {
+        {"no file", false, "", "Lines: the built-in calibration (no RUNEFORG.OPT).", "(built-in: there is no RUNEFORG.OPT",
+         {"calibration built-in", "calibration.file none", "saved.x.min 0", "saved.x.low 125", "saved.y.max 500"}},
+        {"0 bytes", true, options_file(good, 0), "runeforg.opt is too short (0 bytes): built-in calibration",
+         "(runeforg.opt is too short (0 bytes): built-in calibration)",
+         {"calibration built-in", "calibration.file too-short 0", "saved.x.min 0", "saved.y.max 500",
+          "runeforg.opt is too short (0 bytes): built-in calibration.",
+          "Built-in calibration: X 0 125 250 375 500, Y 0 125 250 375 500 "
+          "(lowest, threshold, centre, threshold, highest)."}},
+        {"5 bytes", true, options_file(good, 5), "runeforg.opt is too short (5 bytes): built-in calibration",
+         "(runeforg.opt is too short (5 bytes): built-in calibration)",
+         {"calibration built-in", "calibration.file too-short 5", "saved.x.min 0", "saved.x.low 125",
+          "saved.x.centre 250", "rest.direction centre"}},
+        {"19 bytes", true, options_file(good, 19), "runeforg.opt is too short (19 bytes): built-in calibration",
+         "(runeforg.opt is too short (19 bytes): built-in calibration)",
+         {"calibration built-in", "calibration.file too-short 19", "saved.x.min 0", "saved.y.high 375",
+          "saved.y.max 500"}},
+        {"20 bytes", true, options_file(good, 20), lines_file, "(saved: stick A's calibration in RUNEFORG.OPT)",
+         {"calibration runeforg.opt", "calibration.file ok", "saved.x.min 10", "saved.y.max 220",
+          "rest.direction down-right"}},
+        {"492 bytes", true, options_file(good, 492), lines_file, "(saved: stick A's calibration in RUNEFORG.OPT)",
+         {"calibration runeforg.opt", "calibration.file ok", "saved.x.low 60", "saved.y.centre 120"}},
+        {"600 bytes", true, options_file(good, 600), lines_file, "(saved: stick A's calibration in RUNEFORG.OPT)",
+         {"calibration runeforg.opt", "calibration.file ok", "saved.x.high 160", "saved.y.max 220"}},
+        {"values out of order", true, options_file(unordered, 492), unusable, std::string("(") + unusable + ")",
+         {"calibration none", "calibration.file unordered", "rest.direction none", "saved.x.low 160",
+          std::string(unusable) + "."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMachine fresh;
+        fresh.poll_cost_us = 50;
+        if (c.file) fresh.write_file("runeforg.opt", c.bytes);
+        fresh.now(act::stick(250, 250));
+        std::string live, rest_line, words;
+        fresh.at_ms(50, [&](host::Machine&) { live = fresh.text(REPORT_WIN_X + 1, REPORT_WIN_Y + 16, REPORT_WIN_W - 1); });
+        fresh.at_ms(100, act::type("a"));
+        fresh.at_ms(3600, act::key(KEY_ENTER));  // the sweep ends where it began
+        fresh.at_ms(3800, [&](host::Machine&) {
+            rest_line = fresh.text(REPORT_WIN_X + 1, REPORT_WIN_Y + 5, REPORT_WIN_W - 1);
+            words = fresh.text(REPORT_WIN_X + 1, REPORT_WIN_Y + 15, REPORT_WIN_W - 1);
+        });
+        fresh.at_ms(3900, act::type("w"));
+        fresh.at_ms(4000, act::key(KEY_ENTER));
+        fresh.at_ms(4200, act::key(KEY_ESC));
+        EXPECT_EQ(fresh.run_app(report_main, {"joystat.exe"}).status, REPORT_WRITTEN);
+        EXPECT_NE(live.find(c.live), std::string::npos) << live;
+        EXPECT_NE(words.find(c.words), std::string::npos) << words;
+        if (std::string(c.what) == "values out of order") EXPECT_NE(rest_line.find(unusable), std::string::npos) << rest_line;
+        std::string file;
+        ASSERT_TRUE(fresh.read_file("JOYSTAT.TXT", file));
+        EXPECT_TRUE(has_lines(file, c.facts));
+    }
+}
+
+TEST_F(Report, APortThatGoesAwayIsNotPluggedInAndCannotBeMeasured) {
+    sm.now(act::stick(250, 250));
+    sm.now(act::stick_b(250, 250));
+    std::string live_a, live_b, message;
+    at(50, act::unplug_stick());
+    at(200, [&](host::Machine&) {
+        live_a = row(3, 30);
+        live_b = row(3).substr(39, 30);
+    });
+    at(300, act::type("a"));
+    at(400, [&](host::Machine&) { message = sm.text(0, 8, 80); });
+    at(500, act::key(KEY_ENTER));
+    at(600, act::key(KEY_ESC));
+    EXPECT_EQ(run(), REPORT_NOT_WRITTEN);
+    EXPECT_NE(live_a.find("(not plugged in)"), std::string::npos) << live_a;
+    EXPECT_NE(live_b.find("(not plugged in)"), std::string::npos) << live_b;
+    EXPECT_NE(message.find("Stick A is not plugged in."), std::string::npos) << message;
+}
+
+TEST_F(Report, AStickThatGoesAwayDuringItsMeasurementEndsItWithAMessage) {
+    struct Case {
+        const char* what;
+        uint64_t at_ms;  // the rest lasts from 100 to about 3,100 ms
+        int16_t stick;
+        host::Action away;
+        uint64_t told_within_ms;
+    } cases[] = {
+        {"the port, during the rest", 1000, REPORT_STICK_A, act::unplug_stick(), 100},
+        {"the port, during the sweep", 3800, REPORT_STICK_A, act::unplug_stick(), 100},
+        {"stick A pulled out, during the rest", 1000, REPORT_STICK_A, act::stick(JOY_MAX_POLLS, JOY_MAX_POLLS), 700},
+        {"stick B pulled out, during the sweep", 3800, REPORT_STICK_B,
+         [](host::Machine& m) { m.port.detach_b(); }, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMachine fresh;
+        fresh.poll_cost_us = 50;
+        fresh.poll_limit = 200'000;
+        fresh.now(act::stick(250, 250));
+        fresh.now(act::stick_b(250, 250));
+        fresh.at_ms(100, act::type(c.stick == REPORT_STICK_A ? "a" : "b"));
+        fresh.at_ms(c.at_ms, c.away);
+        uint64_t told_at = 0;
+        std::string message, live;
+        // Looked for every 10 ms from the moment it went away.
+        for (uint64_t t = c.at_ms; t < c.at_ms + 1000; t += 10) {
+            fresh.at_ms(t, [&, t](host::Machine&) {
+                std::string r = fresh.text(0, 8, 80);
+                if (told_at == 0 && r.find("went away") != std::string::npos) told_at = t, message = r;
+            });
+        }
+        fresh.at_ms(c.at_ms + 1100, act::key(KEY_ENTER));
+        fresh.at_ms(c.at_ms + 1300, [&](host::Machine&) { live = fresh.text(0, REPORT_WIN_Y + 3, 80); });
+        fresh.at_ms(c.at_ms + 1400, act::key(KEY_ESC));
+        EXPECT_EQ(fresh.run_app(report_main, {"joystat.exe"}).status, REPORT_NOT_WRITTEN);
+        ASSERT_NE(told_at, 0u) << "no message";
+        EXPECT_LE(told_at - c.at_ms, c.told_within_ms);
+        EXPECT_NE(message.find(c.stick == REPORT_STICK_A ? "Stick A went away during its measurement."
+                                                          : "Stick B went away during its measurement."),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(live.find("(not plugged in)"), std::string::npos) << "back in the live view: " << live;
+    }
 }

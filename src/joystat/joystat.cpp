@@ -26,29 +26,44 @@ static bool report_is(uint8_t c, char letter) { return c == static_cast<uint8_t>
 static bool report_read(int16_t stick, int16_t* x, int16_t* y, int16_t* buttons) {
     if (stick == REPORT_STICK_A) {
         joy_read(x, y, buttons);
-        return *x != -1;
+        return *x != -1 && *y != -1;
     }
     int16_t counts[JOY_AXES];
     joy_read_port(counts, buttons);
     *x = counts[2 * stick];
     *y = counts[2 * stick + 1];
-    return *x != -1;
+    return *x != -1 && *y != -1;
 }
+
+// Follows whether the stick being measured is still there: false once a
+// reading shows no port, or REPORT_GONE_READINGS in a row show nothing
+// plugged in.
+static bool report_still_there(int16_t x, int16_t y, int16_t* unplugged) {
+    if (x < 0 || y < 0) return false;
+    *unplugged = report_plugged(x, y) ? 0 : static_cast<int16_t>(*unplugged + 1);
+    return *unplugged < REPORT_GONE_READINGS;
+}
+
+// What a measurement came to.
+enum { REPORT_MEASURED, REPORT_LEFT, REPORT_GONE };
 
 // The stick's own first button (1 on stick A, 3 on stick B).
 static int16_t report_first_button(int16_t stick) { return stick == REPORT_STICK_A ? 1 : 4; }
 
-// Waits until the stick's buttons are up (or the port has gone).
-static void report_wait_release(int16_t stick) {
+// Waits until the stick's buttons are up, or the stick has gone (false).
+static bool report_wait_release(int16_t stick) {
+    int16_t unplugged = 0;
     for (;;) {
         int16_t x, y, buttons;
-        if (!report_read(stick, &x, &y, &buttons) || (buttons & (3 << (2 * stick))) == 0) return;
+        report_read(stick, &x, &y, &buttons);
+        if (!report_still_there(x, y, &unplugged)) return false;
+        if ((buttons & (3 << (2 * stick))) == 0) return true;
         delay_ms(REPORT_PASS_MS);
     }
 }
 
 // The live view until (A), (B) or Esc: the letter in capitals, or CHAR_ESC.
-static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
+static uint8_t report_live_loop(const ReportSaved* saved) {
     report_clear("Joystick report");
     report_line(18, 14, "Measure a stick:  (A) stick A   (B) stick B");
     report_line(REPORT_ROW_KEYS, 14, "Esc quits");
@@ -76,7 +91,7 @@ static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
         if (counts[0] != -1) joy_read(&counts[0], &counts[1], &a_buttons);
         if (memcmp(counts, shown, sizeof counts) != 0 || buttons != shown_buttons) {
             mouse_cursor(0);
-            report_live(counts, buttons, cal, from_file);
+            report_live(counts, buttons, saved);
             mouse_cursor(1);
             memcpy(shown, counts, sizeof shown);
             shown_buttons = buttons;
@@ -86,7 +101,7 @@ static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
         if (report_is(c, 'A') || report_is(c, 'B')) {
             mouse_cursor(0);
             int16_t stick = report_is(c, 'A') ? REPORT_STICK_A : REPORT_STICK_B;
-            if (counts[2 * stick] < JOY_MAX_POLLS || counts[2 * stick + 1] < JOY_MAX_POLLS) return report_is(c, 'A') ? 'A' : 'B';
+            if (report_plugged(counts[2 * stick], counts[2 * stick + 1])) return report_is(c, 'A') ? 'A' : 'B';
             msg_box(stick == REPORT_STICK_A ? "Stick A is not plugged in." : "Stick B is not plugged in.",
                     "Plug it in first.  (C)ontinue");
             mouse_cursor(1);
@@ -97,8 +112,9 @@ static uint8_t report_live_loop(const JoyCalibration* cal, int16_t from_file) {
     return CHAR_ESC;
 }
 
-// The rest, then the sweep; false when the person left with Esc.
-static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasure* m) {
+// The rest, then the sweep: REPORT_MEASURED, REPORT_LEFT when the person
+// left with Esc, REPORT_GONE when the stick went away.
+static int16_t report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasure* m) {
     char title[32], text[REPORT_WIN_W + 1];
     snprintf(title, sizeof title, "Joystick report: stick %c", 'A' + stick);
     report_begin(m, stick);
@@ -107,17 +123,20 @@ static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasu
     report_clear(title);
     report_line(2, 15, "Let go of the stick: its rest is measured for 3 seconds.");
     report_line(REPORT_ROW_KEYS, 14, "Esc quits");
-    report_wait_release(stick);
+    if (!report_wait_release(stick)) return REPORT_GONE;
+    int16_t unplugged = 0;
     while (m->rest.readings < REPORT_REST_READINGS) {
         int16_t x, y, buttons;
-        if (report_read(stick, &x, &y, &buttons)) report_rest(m, x, y);
+        report_read(stick, &x, &y, &buttons);
+        if (!report_still_there(x, y, &unplugged)) return REPORT_GONE;
+        if (unplugged == 0) report_rest(m, x, y);
         char bar[41];
         int16_t done = static_cast<int16_t>(m->rest.readings * 40 / REPORT_REST_READINGS);
         for (int16_t i = 0; i < 40; ++i) bar[i] = static_cast<char>(i < done ? 0xDB : 0xB0);
         bar[40] = '\0';
         snprintf(text, sizeof text, "X:%3d  Y:%3d   %s", x, y, bar);
         report_line(4, 11, text);
-        if (msg_take_keys("") == CHAR_ESC) return false;
+        if (msg_take_keys("") == CHAR_ESC) return REPORT_LEFT;
         delay_ms(REPORT_PASS_MS);
     }
     report_rest_done(m);
@@ -129,13 +148,14 @@ static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasu
     report_line(4, 11, "");
     uint8_t trail[REPORT_PLOT_W * REPORT_PLOT_H];
     memset(trail, 0, sizeof trail);
-    report_wait_release(stick);
+    if (!report_wait_release(stick)) return REPORT_GONE;
+    unplugged = 0;
     for (;;) {
         int16_t x, y, buttons;
-        if (report_read(stick, &x, &y, &buttons)) {
-            report_sweep(m, x, y);
-            if (buttons & report_first_button(stick)) break;
-        }
+        report_read(stick, &x, &y, &buttons);
+        if (!report_still_there(x, y, &unplugged)) return REPORT_GONE;
+        report_sweep(m, x, y);
+        if (buttons & report_first_button(stick)) break;
         for (int16_t i = 0; i < 2; ++i) {
             snprintf(text, sizeof text, "%c:%3d   lowest %3d   highest %3d", 'X' + i, i == 0 ? x : y, m->sweep_lo[i],
                      m->sweep_hi[i]);
@@ -143,13 +163,13 @@ static bool report_measure(int16_t stick, const JoyCalibration* cal, ReportMeasu
         }
         report_plot(48, 6, x, y, cal, trail);
         uint8_t c = msg_take_keys("\r");
-        if (c == CHAR_ESC) return false;
+        if (c == CHAR_ESC) return REPORT_LEFT;
         if (c == CHAR_ENTER) break;
         delay_ms(REPORT_PASS_MS);
     }
     // The button that ended the sweep may stay down: nothing after it reads
     // the stick's buttons before the next measurement waits for them.
-    return true;
+    return REPORT_MEASURED;
 }
 
 // The report until (N)ew measurement (true) or Esc (false); (W)rite saves
@@ -182,6 +202,27 @@ static bool report_show_loop(const ReportResult* r, int16_t* written) {
     }
 }
 
+// The saved calibration and where it comes from.  opt_load leaves what the
+// record held past a short file's end, so the file's length is looked at
+// apart: a calibration that is only partly the file's is not the file's.
+static void report_load(ReportSaved* saved) {
+    OptionsRecord options;
+    memset(&options, 0, sizeof options);
+    joy_default_calibration(&options.calibration);
+    int16_t loaded = opt_load(&options);
+    uint16_t bytes = 0;
+    if (loaded == 1) {
+        JoyCalibration head;
+        int16_t handle = dos_open(opt_file_name, "rb");
+        if (handle >= 0) {
+            bytes = dos_read(handle, &head, sizeof head);
+            dos_close(handle);
+        }
+    }
+    saved->cal = options.calibration;
+    report_saved_from(saved, loaded, bytes);
+}
+
 int report_main(int argc, char** argv) {
     (void)argc;
     (void)argv;
@@ -201,23 +242,26 @@ int report_main(int argc, char** argv) {
         notice_show(lines);
         return REPORT_NO_PORT;
     }
-    // A short file fills only what it has: the rest keeps the built-in
-    // calibration, as does a record that could not be read at all.
-    OptionsRecord options;
-    memset(&options, 0, sizeof options);
-    joy_default_calibration(&options.calibration);
-    int16_t from_file = opt_load(&options) == 1 ? 1 : 0;
+    ReportSaved saved;
+    report_load(&saved);
 
     int16_t written = 0;
     report_window_open();
     for (;;) {
-        uint8_t choice = report_live_loop(&options.calibration, from_file);
+        uint8_t choice = report_live_loop(&saved);
         if (choice == CHAR_ESC) break;
         int16_t stick = choice == 'A' ? REPORT_STICK_A : REPORT_STICK_B;
         ReportMeasure measure;
-        if (!report_measure(stick, &options.calibration, &measure)) break;
+        int16_t how = report_measure(stick, report_usable(&saved), &measure);
+        if (how == REPORT_LEFT) break;
+        if (how == REPORT_GONE) {
+            msg_box(stick == REPORT_STICK_A ? "Stick A went away during its measurement."
+                                            : "Stick B went away during its measurement.",
+                    "Plug it in and measure again.  (C)ontinue");
+            continue;
+        }
         ReportResult result;
-        report_result(&measure, &options.calibration, from_file, &result);
+        report_result(&measure, &saved, &result);
         if (!report_show_loop(&result, &written)) break;
     }
     report_window_close();

@@ -24,6 +24,14 @@ enum { REPORT_STICK_A = 0, REPORT_STICK_B = 1 };
 // The rest is this many readings, one every REPORT_PASS_MS: 3 seconds.
 enum { REPORT_PASS_MS = 25, REPORT_REST_READINGS = 120 };
 
+// Whether a stick is there: neither count -1 (the port itself has gone) nor
+// both at the poll limit (nothing plugged in).
+bool report_plugged(int16_t x, int16_t y);
+// A stick measured whose counts stay at the limit on both axes for this
+// many readings in a row (half a second) has been pulled out; one reading
+// of -1 says the port has gone.  Either ends the measurement.
+enum { REPORT_GONE_READINGS = 20 };
+
 // The sweep's readings are kept by angle round the rest, in bins of 11.25
 // degrees: the farthest reading of each.
 enum { REPORT_BINS = 32 };
@@ -34,7 +42,7 @@ struct ReportMeasure {
     int16_t stick;
     CalRest rest;
     int16_t centre[2], spread[2];  // the rest's mean and spread, once it is done
-    int16_t sweep_readings;
+    int32_t sweep_readings;  // stops at INT32_MAX
     int16_t sweep_lo[2], sweep_hi[2];
     int16_t bin_x[REPORT_BINS], bin_y[REPORT_BINS];
     int32_t bin_far[REPORT_BINS];  // squared distance from the centre; -1 empty
@@ -46,13 +54,39 @@ void report_rest(ReportMeasure* m, int16_t x, int16_t y);
 void report_rest_done(ReportMeasure* m);
 void report_sweep(ReportMeasure* m, int16_t x, int16_t y);
 
+// Where the report's calibration comes from.
+enum {
+    REPORT_CAL_BUILT_IN = 0,  // no runeforg.opt could be opened
+    REPORT_CAL_FILE = 1,      // the calibration at the head of runeforg.opt
+    REPORT_CAL_SHORT = 2,     // runeforg.opt ends inside the calibration
+    REPORT_CAL_UNUSABLE = 3   // runeforg.opt's values are not in order
+};
+struct ReportSaved {
+    // The built-in calibration for REPORT_CAL_BUILT_IN and REPORT_CAL_SHORT,
+    // the file's values (usable or not) for the others.
+    JoyCalibration cal;
+    int16_t source;
+    int16_t bytes;  // of the calibration's 20, how many the file holds
+};
+// The source from opt_load's result, the calibration it read over the
+// built-in one and how many of the calibration's bytes the file held; a
+// short file's leftovers are replaced by the built-in calibration.
+void report_saved_from(ReportSaved* s, int16_t loaded, uint16_t bytes);
+// The calibration to classify and draw by: none for REPORT_CAL_UNUSABLE.
+const JoyCalibration* report_usable(const ReportSaved* s);
+// What a short or unusable file means for the calibration, as one line of at
+// most REPORT_WIN_W - 2 characters written into `out`; 0 (and `out` empty)
+// for the other sources.
+const char* report_saved_problem(const ReportSaved* s, char* out, uint16_t size);
+
 // Direction slots of the reach, by direction code: 1 up to 8 up-left.
 enum { REPORT_DIRS = 9 };
 
 // What the report says.
 struct ReportResult {
     int16_t stick;
-    int16_t rest_readings, sweep_readings;
+    int16_t rest_readings;
+    int32_t sweep_readings;
     int16_t mean[2], rest_lo[2], rest_hi[2], spread[2];
     int16_t reach_lo[2], reach_hi[2];
     // Per direction code 1 to 8: the farthest reading that way, as a
@@ -70,10 +104,10 @@ struct ReportResult {
     // The setup's calibration round the rest's mean, each threshold at
     // least three spreads of the rest away from it.
     JoyCalibration suggested;
-    JoyCalibration saved;
-    int16_t saved_from_file;  // 1: runeforg.opt; 0: the built-in calibration
+    ReportSaved saved;
     // Where the rest lies under the saved calibration (stick A only; stick
-    // B has none): a direction code, JOY_NO_PORT for no region.
+    // B has none): a direction code, JOY_NO_PORT for no region or no
+    // usable calibration.
     uint8_t rest_direction;
     // The axes (CAL_AXIS_X, CAL_AXIS_Y) whose rest spread reaches as far
     // as the setup asks an end to lie from the centre: the stick moved while
@@ -84,7 +118,7 @@ struct ReportResult {
     int16_t rest_at_limit;
 };
 
-void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t saved_from_file, ReportResult* r);
+void report_result(const ReportMeasure* m, const ReportSaved* saved, ReportResult* r);
 
 // The report as text: one fact a line ("rest.x.mean 251"), then the same as
 // sentences, each line ended by `eol`.  Returns the length written (at most
@@ -111,13 +145,14 @@ void report_clear(const char* title);
 // top-left cell at inside column, row, spanning counts 0 to twice the
 // calibration's centre on each axis, the calibration's thresholds drawn as
 // lines, and a mark at (x, y) (none for a count of -1 or an axis with
-// nothing plugged in).  With `trail` the cells the stick has been in stay
+// nothing plugged in).  Without a calibration (0) the grid spans the
+// built-in one's counts and has no lines.  With `trail` the cells the stick has been in stay
 // marked: REPORT_PLOT_W x REPORT_PLOT_H bytes the caller zeroes first.
 enum { REPORT_PLOT_W = 21, REPORT_PLOT_H = 9 };
 void report_plot(int16_t column, int16_t row, int16_t x, int16_t y, const JoyCalibration* cal, uint8_t* trail);
 
 // The live view from one reading of the whole port.
-void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const JoyCalibration* cal, int16_t from_file);
+void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const ReportSaved* saved);
 // The live view's line that says what the port follows (pc_stick_source).
 void report_source(const char* text);
 // The report in the window.

@@ -1,6 +1,7 @@
 // The report's arithmetic: the rest, the reach by direction, circularity and
 // the suggested calibration, and the report as text.
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -9,6 +10,32 @@
 
 // Rest spreads a threshold keeps between itself and the rest's mean.
 enum { REPORT_SPREADS = 3 };
+
+bool report_plugged(int16_t x, int16_t y) {
+    return x >= 0 && y >= 0 && (x < JOY_MAX_POLLS || y < JOY_MAX_POLLS);
+}
+
+void report_saved_from(ReportSaved* s, int16_t loaded, uint16_t bytes) {
+    s->bytes = static_cast<int16_t>(bytes < sizeof s->cal ? bytes : sizeof s->cal);
+    if (loaded != 1) s->source = REPORT_CAL_BUILT_IN;
+    else if (bytes < sizeof s->cal) s->source = REPORT_CAL_SHORT;
+    else s->source = cal_ordered(&s->cal) ? REPORT_CAL_FILE : REPORT_CAL_UNUSABLE;
+    if (s->source == REPORT_CAL_BUILT_IN || s->source == REPORT_CAL_SHORT) joy_default_calibration(&s->cal);
+}
+
+const JoyCalibration* report_usable(const ReportSaved* s) { return s->source == REPORT_CAL_UNUSABLE ? 0 : &s->cal; }
+
+const char* report_saved_problem(const ReportSaved* s, char* out, uint16_t size) {
+    *out = '\0';
+    if (s->source == REPORT_CAL_SHORT) {
+        snprintf(out, size, "runeforg.opt is too short (%d bytes): built-in calibration", s->bytes);
+    } else if (s->source == REPORT_CAL_UNUSABLE) {
+        snprintf(out, size, "runeforg.opt holds no usable calibration: run the joystick setup");
+    } else {
+        return 0;
+    }
+    return out;
+}
 
 void report_begin(ReportMeasure* m, int16_t stick) {
     memset(m, 0, sizeof *m);
@@ -52,7 +79,7 @@ void report_sweep(ReportMeasure* m, int16_t x, int16_t y) {
         if (v[i] < m->sweep_lo[i]) m->sweep_lo[i] = v[i];
         if (v[i] > m->sweep_hi[i]) m->sweep_hi[i] = v[i];
     }
-    ++m->sweep_readings;
+    if (m->sweep_readings < INT32_MAX) ++m->sweep_readings;
     int32_t dx = x - m->centre[0], dy = y - m->centre[1];
     if (dx == 0 && dy == 0) return;
     int bin = report_bin(dx, dy);
@@ -96,7 +123,7 @@ static int16_t report_out(int16_t threshold, int16_t bound, int16_t end, bool be
     return threshold;
 }
 
-void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t saved_from_file, ReportResult* r) {
+void report_result(const ReportMeasure* m, const ReportSaved* saved, ReportResult* r) {
     memset(r, 0, sizeof *r);
     r->stick = m->stick;
     r->rest_readings = m->rest.readings;
@@ -168,9 +195,9 @@ void report_result(const ReportMeasure* m, const JoyCalibration* saved, int16_t 
     }
     r->rest_at_limit = cal_rest_at_limit(&m->rest);
     r->saved = *saved;
-    r->saved_from_file = saved_from_file;
     r->rest_direction = JOY_NO_PORT;
-    if (m->stick == REPORT_STICK_A) joy_classify(&r->rest_direction, r->mean[0], r->mean[1], saved);
+    const JoyCalibration* usable = report_usable(saved);
+    if (m->stick == REPORT_STICK_A && usable) joy_classify(&r->rest_direction, r->mean[0], r->mean[1], usable);
 }
 
 // ---------------------------------------------------------------------------
@@ -228,7 +255,14 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     char v[8];
     char stick = r->stick == REPORT_STICK_A ? 'A' : 'B';
     report_put(&o, "stick %c", stick);
-    report_put(&o, "calibration %s", r->saved_from_file ? "runeforg.opt" : "built-in");
+    static const char* const sources[4] = {"built-in", "runeforg.opt", "built-in", "none"};
+    static const char* const files[4] = {"none", "ok", "too-short", "unordered"};
+    const ReportSaved* saved = &r->saved;
+    int16_t source = saved->source;
+    if (source < 0 || source > REPORT_CAL_UNUSABLE) source = REPORT_CAL_BUILT_IN;
+    report_put(&o, "calibration %s", sources[source]);
+    if (source == REPORT_CAL_SHORT) report_put(&o, "calibration.file too-short %d", saved->bytes);
+    else report_put(&o, "calibration.file %s", files[source]);
     report_put(&o, "rest.readings %d", r->rest_readings);
     for (int i = 0; i < 2; ++i) {
         char a = report_axis_names[i];
@@ -241,7 +275,7 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? cal_direction_names[r->rest_direction] : "none";
     report_put(&o, "rest.direction %s", a_stick ? rest_name : "none");
     report_put(&o, "rest.steady %s", r->rest_moved ? "no" : "yes");
-    report_put(&o, "sweep.readings %d", r->sweep_readings);
+    report_put(&o, "sweep.readings %ld", static_cast<long>(r->sweep_readings));
     for (int i = 0; i < 2; ++i) {
         report_put(&o, "reach.%c.lowest %d", report_axis_names[i], r->reach_lo[i]);
         report_put(&o, "reach.%c.highest %d", report_axis_names[i], r->reach_hi[i]);
@@ -253,7 +287,7 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     if (r->small == 0) report_put(&o, "range ok");
     else report_put(&o, "range too-small%s%s", r->small & CAL_AXIS_X ? " x" : "", r->small & CAL_AXIS_Y ? " y" : "");
     if (r->small == 0) report_calibration_facts(&o, "suggested", &r->suggested);
-    if (a_stick) report_calibration_facts(&o, "saved", &r->saved);
+    if (a_stick) report_calibration_facts(&o, "saved", &saved->cal);
 
     report_put(&o, "%s", "");
     report_put(&o, "Stick %c at rest, over %d readings: X %d (%d to %d, a spread of %d), Y %d (%d to %d, a spread of %d).",
@@ -264,10 +298,13 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
         report_put(&o, "%s", cal_limit_dosbox);
     }
     if (r->rest_moved) report_put(&o, "The stick moved while it was to rest: let go of it and measure again.");
+    char problem[REPORT_WIN_W + 1];
+    report_saved_problem(saved, problem, sizeof problem);
     if (!a_stick) report_put(&o, "Stick B has no saved calibration: only stick A is calibrated.");
+    else if (source == REPORT_CAL_UNUSABLE) report_put(&o, "%s.", problem);
     else if (r->rest_direction == JOY_CENTRE) report_put(&o, "At rest it reads: centre.");
     else report_put(&o, "At rest it reads: %s: run the joystick setup.", rest_name);
-    report_put(&o, "Round the edge, over %d readings: X %d to %d, Y %d to %d.", r->sweep_readings, r->reach_lo[0],
+    report_put(&o, "Round the edge, over %ld readings: X %d to %d, Y %d to %d.", static_cast<long>(r->sweep_readings), r->reach_lo[0],
                r->reach_hi[0], r->reach_lo[1], r->reach_hi[1]);
     char reach[120] = "";
     for (int d = 1; d < REPORT_DIRS; ++d) {
@@ -283,8 +320,10 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     if (r->small != 0) report_put(&o, "%s", cal_small_message(r->small));
     else report_calibration_sentence(&o, "Suggested calibration", &r->suggested);
     if (a_stick) {
-        report_calibration_sentence(&o, r->saved_from_file ? "Saved calibration (RUNEFORG.OPT)" : "Built-in calibration",
-                                    &r->saved);
+        static const char* const what[4] = {"Built-in calibration", "Saved calibration (RUNEFORG.OPT)",
+                                            "Built-in calibration", "In runeforg.opt"};
+        if (source == REPORT_CAL_SHORT) report_put(&o, "%s.", problem);
+        report_calibration_sentence(&o, what[source], &saved->cal);
     }
     return static_cast<uint16_t>(o.at - out);
 }

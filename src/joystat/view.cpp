@@ -48,11 +48,15 @@ static int16_t report_cell(int16_t count, int16_t span, int16_t cells) {
 }
 
 void report_plot(int16_t column, int16_t row, int16_t x, int16_t y, const JoyCalibration* cal, uint8_t* trail) {
-    int16_t span_x = static_cast<int16_t>(2 * cal->x_centre), span_y = static_cast<int16_t>(2 * cal->y_centre);
-    int16_t low_c = report_cell(cal->x_low, span_x, REPORT_PLOT_W);
-    int16_t high_c = report_cell(cal->x_high, span_x, REPORT_PLOT_W);
-    int16_t low_r = report_cell(cal->y_low, span_y, REPORT_PLOT_H);
-    int16_t high_r = report_cell(cal->y_high, span_y, REPORT_PLOT_H);
+    JoyCalibration span_of;
+    joy_default_calibration(&span_of);
+    if (cal) span_of = *cal;
+    int16_t span_x = static_cast<int16_t>(2 * span_of.x_centre), span_y = static_cast<int16_t>(2 * span_of.y_centre);
+    // Without a calibration the lines lie off the grid.
+    int16_t low_c = cal ? report_cell(cal->x_low, span_x, REPORT_PLOT_W) : -1;
+    int16_t high_c = cal ? report_cell(cal->x_high, span_x, REPORT_PLOT_W) : -1;
+    int16_t low_r = cal ? report_cell(cal->y_low, span_y, REPORT_PLOT_H) : -1;
+    int16_t high_r = cal ? report_cell(cal->y_high, span_y, REPORT_PLOT_H) : -1;
     bool there = x >= 0 && y >= 0 && x < JOY_MAX_POLLS && y < JOY_MAX_POLLS;
     int16_t at_c = report_cell(x, span_x, REPORT_PLOT_W), at_r = report_cell(y, span_y, REPORT_PLOT_H);
     if (there && trail) trail[at_r * REPORT_PLOT_W + at_c] = 1;
@@ -77,30 +81,39 @@ void report_plot(int16_t column, int16_t row, int16_t x, int16_t y, const JoyCal
 
 static const char report_button_state[2][5] = {"Up  ", "Down"};
 
-void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const JoyCalibration* cal, int16_t from_file) {
+void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const ReportSaved* saved) {
     char text[REPORT_WIN_W + 1];
+    const JoyCalibration* cal = report_usable(saved);
     for (int16_t s = 0; s < 2; ++s) {
         int16_t column = s == 0 ? REPORT_COL_A : REPORT_COL_B;
         int16_t x = counts[2 * s], y = counts[2 * s + 1];
-        bool plugged = x < JOY_MAX_POLLS || y < JOY_MAX_POLLS;
-        snprintf(text, sizeof text, "Stick %c  X:%3d  Y:%3d  ", 'A' + s, x, y);
+        bool plugged = report_plugged(x, y);
+        if (x < 0 || y < 0) snprintf(text, sizeof text, "Stick %c  X:  -  Y:  -  ", 'A' + s);
+        else snprintf(text, sizeof text, "Stick %c  X:%3d  Y:%3d  ", 'A' + s, x, y);
         report_at(column, 2, 14, text);
         report_plot(column, 4, x, y, cal, 0);
         snprintf(text, sizeof text, "%-21s", plugged ? "" : "(not plugged in)");
         report_at(column, 3, 11, text);
     }
     uint8_t direction = JOY_NO_PORT;
-    joy_classify(&direction, counts[0], counts[1], cal);
+    if (cal && report_plugged(counts[0], counts[1])) joy_classify(&direction, counts[0], counts[1], cal);
     snprintf(text, sizeof text, "%-11s", direction <= JOY_UP_LEFT ? cal_direction_names[direction] : "");
     report_at(REPORT_COL_A + REPORT_PLOT_W + 2, 6, 11, "Direction:");
     report_at(REPORT_COL_A + REPORT_PLOT_W + 2, 7, 15, text);
-    snprintf(text, sizeof text, "Buttons  1:%s  2:%s  3:%s  4:%s", report_button_state[buttons & 1],
-             report_button_state[(buttons >> 1) & 1], report_button_state[(buttons >> 2) & 1],
-             report_button_state[(buttons >> 3) & 1]);
+    // No port: no button is down.
+    int16_t held = buttons < 0 ? 0 : buttons;
+    snprintf(text, sizeof text, "Buttons  1:%s  2:%s  3:%s  4:%s", report_button_state[held & 1],
+             report_button_state[(held >> 1) & 1], report_button_state[(held >> 2) & 1],
+             report_button_state[(held >> 3) & 1]);
     report_at(REPORT_COL_A, 14, 11, text);
-    report_at(REPORT_COL_A, 16, 14,
-              from_file ? "Lines: stick A's thresholds from RUNEFORG.OPT.        "
-                        : "Lines: the built-in calibration (no RUNEFORG.OPT).    ");
+    char problem[REPORT_WIN_W + 1];
+    const char* words = report_saved_problem(saved, problem, sizeof problem);
+    if (!words) {
+        words = saved->source == REPORT_CAL_FILE ? "Lines: stick A's thresholds from RUNEFORG.OPT."
+                                                 : "Lines: the built-in calibration (no RUNEFORG.OPT).";
+    }
+    snprintf(text, sizeof text, "%-*s", REPORT_WIN_W - REPORT_COL_A - 1, words);
+    report_at(REPORT_COL_A, 16, 14, text);
 }
 
 void report_source(const char* text) {
@@ -134,7 +147,10 @@ void report_show(const ReportResult* r) {
         report_line(static_cast<int16_t>(3 + i), 11, text);
     }
     const char* rest_name = r->rest_direction <= JOY_UP_LEFT ? cal_direction_names[r->rest_direction] : "none";
+    char problem[REPORT_WIN_W + 1];
+    const char* saved_problem = report_saved_problem(&r->saved, problem, sizeof problem);
     if (r->stick != REPORT_STICK_A) snprintf(text, sizeof text, "Stick B has no saved calibration.");
+    else if (r->saved.source == REPORT_CAL_UNUSABLE) snprintf(text, sizeof text, "%s", saved_problem);
     else if (r->rest_direction == JOY_CENTRE) snprintf(text, sizeof text, "At rest it reads: centre");
     else snprintf(text, sizeof text, "At rest it reads: %s: run the joystick setup", rest_name);
     if (r->rest_at_limit) {
@@ -164,9 +180,16 @@ void report_show(const ReportResult* r) {
     if (r->small != 0) report_line(13, 15, cal_small_message(r->small));
     else report_calibration_row(13, "  suggested", &r->suggested);
     if (r->stick == REPORT_STICK_A) {
-        report_calibration_row(14, r->saved_from_file ? "  saved" : "  built-in", &r->saved);
-        report_line(15, 11, r->saved_from_file ? "  (saved: stick A's calibration in RUNEFORG.OPT)"
-                                               : "  (built-in: there is no RUNEFORG.OPT to read)");
+        int16_t source = r->saved.source;
+        report_calibration_row(14, source == REPORT_CAL_FILE ? "  saved" : source == REPORT_CAL_UNUSABLE ? "  in file" : "  built-in",
+                               &r->saved.cal);
+        if (saved_problem) {
+            snprintf(text, sizeof text, "  (%s)", saved_problem);
+            report_line(15, 11, text);
+        } else {
+            report_line(15, 11, source == REPORT_CAL_FILE ? "  (saved: stick A's calibration in RUNEFORG.OPT)"
+                                                          : "  (built-in: there is no RUNEFORG.OPT to read)");
+        }
     }
 }
 

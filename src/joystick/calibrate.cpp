@@ -64,6 +64,15 @@ uint8_t cal_fit(JoyCalibration* cal, const int16_t centre[2], const int16_t spre
     return small;
 }
 
+bool cal_ordered(const JoyCalibration* cal) {
+    int16_t fields[10];
+    memcpy(fields, cal, sizeof fields);
+    for (int i = 0; i < 10; ++i) {
+        if (i % 5 != 4 && fields[i] > fields[i + 1]) return false;
+    }
+    return true;
+}
+
 const char* cal_small_message(uint8_t small) {
     if (small == CAL_AXIS_X) return "The X range (left and right) is too small to classify!";
     if (small == CAL_AXIS_Y) return "The Y range (up and down) is too small to classify!";

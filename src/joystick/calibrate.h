@@ -56,6 +56,9 @@ enum { CAL_AXIS_X = 1, CAL_AXIS_Y = 2 };
 // a bit set for each axis with an end short of cal_need.
 uint8_t cal_fit(JoyCalibration* cal, const int16_t centre[2], const int16_t spread[2], const int16_t lo[2],
                 const int16_t hi[2]);
+// Whether a calibration's values are in order on each axis: min <= low <=
+// centre <= high <= max.
+bool cal_ordered(const JoyCalibration* cal);
 // What the person is told about the axes of cal_fit's result (not 0).
 const char* cal_small_message(uint8_t small);
 // The direction codes' names: "centre", "up", ... "up-left".

@@ -204,7 +204,7 @@ TEST(ReportText, OneFactALineThenSentencesWithTheMachinesLineEnd) {
         at = end + 2;
     }
     const std::vector<std::string> head = {
-        "stick A", "calibration runeforg.opt", "calibration.file ok", "rest.readings 120",
+        "stick A", "calibration runeforg.opt", "rest.readings 120",
         "rest.x.mean 251", "rest.x.lowest 247", "rest.x.highest 255", "rest.x.spread 8",
         "rest.y.mean 249", "rest.y.lowest 245", "rest.y.highest 253", "rest.y.spread 8",
         "rest.direction down-right", "rest.steady yes", "sweep.readings 160",
@@ -673,6 +673,8 @@ TEST_F(Report, APathPastedIntoTheSaveDialogArrivesWholeUpToTheField) {
     // Too long for the dialog to offer again: the next write asks for a name.
     EXPECT_EQ(written.find("Written; the name is too long to be offered again."), 0u) << written;
     EXPECT_EQ(keys.find("(W)rite report"), 0u) << keys;
+}
+
 TEST(ReportArithmetic, ASweepLongerThanSixteenBitsIsCountedWhole) {
     // About 17 minutes of readings one every 25 ms.
     ReportMeasure m;
@@ -721,30 +723,30 @@ TEST_F(Report, TheCalibrationSaysWhereItComesFromAndAShortFileIsNeverMixedIn) {
         std::vector<std::string> facts;   // lines of the written report
     } cases[] = {
         {"no file", false, "", "Lines: the built-in calibration (no RUNEFORG.OPT).", "(built-in: there is no RUNEFORG.OPT",
-         {"calibration built-in", "calibration.file none", "saved.x.min 0", "saved.x.low 125", "saved.y.max 500"}},
+         {"calibration built-in", "saved.x.min 0", "saved.x.low 125", "saved.y.max 500"}},
         {"0 bytes", true, options_file(good, 0), "runeforg.opt is too short (0 bytes): built-in calibration",
          "(runeforg.opt is too short (0 bytes): built-in calibration)",
-         {"calibration built-in", "calibration.file too-short 0", "saved.x.min 0", "saved.y.max 500",
+         {"calibration built-in short-file 0", "saved.x.min 0", "saved.y.max 500",
           "runeforg.opt is too short (0 bytes): built-in calibration.",
           "Built-in calibration: X 0 125 250 375 500, Y 0 125 250 375 500 "
           "(lowest, threshold, centre, threshold, highest)."}},
         {"5 bytes", true, options_file(good, 5), "runeforg.opt is too short (5 bytes): built-in calibration",
          "(runeforg.opt is too short (5 bytes): built-in calibration)",
-         {"calibration built-in", "calibration.file too-short 5", "saved.x.min 0", "saved.x.low 125",
+         {"calibration built-in short-file 5", "saved.x.min 0", "saved.x.low 125",
           "saved.x.centre 250", "rest.direction centre"}},
         {"19 bytes", true, options_file(good, 19), "runeforg.opt is too short (19 bytes): built-in calibration",
          "(runeforg.opt is too short (19 bytes): built-in calibration)",
-         {"calibration built-in", "calibration.file too-short 19", "saved.x.min 0", "saved.y.high 375",
+         {"calibration built-in short-file 19", "saved.x.min 0", "saved.y.high 375",
           "saved.y.max 500"}},
         {"20 bytes", true, options_file(good, 20), lines_file, "(saved: stick A's calibration in RUNEFORG.OPT)",
-         {"calibration runeforg.opt", "calibration.file ok", "saved.x.min 10", "saved.y.max 220",
+         {"calibration runeforg.opt", "saved.x.min 10", "saved.y.max 220",
           "rest.direction down-right"}},
         {"492 bytes", true, options_file(good, 492), lines_file, "(saved: stick A's calibration in RUNEFORG.OPT)",
-         {"calibration runeforg.opt", "calibration.file ok", "saved.x.low 60", "saved.y.centre 120"}},
+         {"calibration runeforg.opt", "saved.x.low 60", "saved.y.centre 120"}},
         {"600 bytes", true, options_file(good, 600), lines_file, "(saved: stick A's calibration in RUNEFORG.OPT)",
-         {"calibration runeforg.opt", "calibration.file ok", "saved.x.high 160", "saved.y.max 220"}},
+         {"calibration runeforg.opt", "saved.x.high 160", "saved.y.max 220"}},
         {"values out of order", true, options_file(unordered, 492), unusable, std::string("(") + unusable + ")",
-         {"calibration none", "calibration.file unordered", "rest.direction none", "saved.x.low 160",
+         {"calibration unusable-file", "rest.direction none", "saved.x.low 160",
           std::string(unusable) + "."}},
     };
     for (const Case& c : cases) {

@@ -432,6 +432,7 @@ TEST(TerminalFrontend, TheWindowTitleSaysWhatThePortFollowsAndIsPutBackAtTheEnd)
 class PolledStick : public host::Stick {
 public:
     explicit PolledStick(int& updates) : updates_(updates) {}
+    std::string source() const override { return "a polled stick"; }
     void update(host::GamePort& port, uint64_t) override {
         ++updates_;
         port.set_stick(100 + updates_, 250, 0);

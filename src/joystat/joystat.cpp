@@ -255,9 +255,9 @@ int report_main(int argc, char** argv) {
         int16_t how = report_measure(stick, report_usable(&saved), &measure);
         if (how == REPORT_LEFT) break;
         if (how == REPORT_GONE) {
-            msg_box(stick == REPORT_STICK_A ? "Stick A went away during its measurement."
-                                            : "Stick B went away during its measurement.",
-                    "Plug it in and measure again.  (C)ontinue");
+            char gone[] = "Stick A went away during its measurement.";
+            gone[6] = static_cast<char>('A' + stick);
+            msg_box(gone, "Plug it in and measure again.  (C)ontinue");
             continue;
         }
         ReportResult result;

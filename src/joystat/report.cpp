@@ -255,14 +255,12 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     char v[8];
     char stick = r->stick == REPORT_STICK_A ? 'A' : 'B';
     report_put(&o, "stick %c", stick);
-    static const char* const sources[4] = {"built-in", "runeforg.opt", "built-in", "none"};
-    static const char* const files[4] = {"none", "ok", "too-short", "unordered"};
+    static const char* const sources[4] = {"built-in", "runeforg.opt", "built-in short-file", "unusable-file"};
     const ReportSaved* saved = &r->saved;
     int16_t source = saved->source;
     if (source < 0 || source > REPORT_CAL_UNUSABLE) source = REPORT_CAL_BUILT_IN;
-    report_put(&o, "calibration %s", sources[source]);
-    if (source == REPORT_CAL_SHORT) report_put(&o, "calibration.file too-short %d", saved->bytes);
-    else report_put(&o, "calibration.file %s", files[source]);
+    if (source == REPORT_CAL_SHORT) report_put(&o, "calibration %s %d", sources[source], saved->bytes);
+    else report_put(&o, "calibration %s", sources[source]);
     report_put(&o, "rest.readings %d", r->rest_readings);
     for (int i = 0; i < 2; ++i) {
         char a = report_axis_names[i];

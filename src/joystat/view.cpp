@@ -48,15 +48,16 @@ static int16_t report_cell(int16_t count, int16_t span, int16_t cells) {
 }
 
 void report_plot(int16_t column, int16_t row, int16_t x, int16_t y, const JoyCalibration* cal, uint8_t* trail) {
-    JoyCalibration span_of;
-    joy_default_calibration(&span_of);
-    if (cal) span_of = *cal;
-    int16_t span_x = static_cast<int16_t>(2 * span_of.x_centre), span_y = static_cast<int16_t>(2 * span_of.y_centre);
-    // Without a calibration the lines lie off the grid.
-    int16_t low_c = cal ? report_cell(cal->x_low, span_x, REPORT_PLOT_W) : -1;
-    int16_t high_c = cal ? report_cell(cal->x_high, span_x, REPORT_PLOT_W) : -1;
-    int16_t low_r = cal ? report_cell(cal->y_low, span_y, REPORT_PLOT_H) : -1;
-    int16_t high_r = cal ? report_cell(cal->y_high, span_y, REPORT_PLOT_H) : -1;
+    // Without a calibration: the built-in one's span, and the lines off the grid.
+    int16_t low_c = -1, high_c = -1, low_r = -1, high_r = -1, span_x = 500, span_y = 500;
+    if (cal) {
+        span_x = static_cast<int16_t>(2 * cal->x_centre);
+        span_y = static_cast<int16_t>(2 * cal->y_centre);
+        low_c = report_cell(cal->x_low, span_x, REPORT_PLOT_W);
+        high_c = report_cell(cal->x_high, span_x, REPORT_PLOT_W);
+        low_r = report_cell(cal->y_low, span_y, REPORT_PLOT_H);
+        high_r = report_cell(cal->y_high, span_y, REPORT_PLOT_H);
+    }
     bool there = x >= 0 && y >= 0 && x < JOY_MAX_POLLS && y < JOY_MAX_POLLS;
     int16_t at_c = report_cell(x, span_x, REPORT_PLOT_W), at_r = report_cell(y, span_y, REPORT_PLOT_H);
     if (there && trail) trail[at_r * REPORT_PLOT_W + at_c] = 1;
@@ -88,8 +89,7 @@ void report_live(const int16_t counts[JOY_AXES], int16_t buttons, const ReportSa
         int16_t column = s == 0 ? REPORT_COL_A : REPORT_COL_B;
         int16_t x = counts[2 * s], y = counts[2 * s + 1];
         bool plugged = report_plugged(x, y);
-        if (x < 0 || y < 0) snprintf(text, sizeof text, "Stick %c  X:  -  Y:  -  ", 'A' + s);
-        else snprintf(text, sizeof text, "Stick %c  X:%3d  Y:%3d  ", 'A' + s, x, y);
+        snprintf(text, sizeof text, "Stick %c  X:%3d  Y:%3d  ", 'A' + s, x, y);
         report_at(column, 2, 14, text);
         report_plot(column, 4, x, y, cal, 0);
         snprintf(text, sizeof text, "%-21s", plugged ? "" : "(not plugged in)");

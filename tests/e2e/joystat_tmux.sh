@@ -1,20 +1,152 @@
 #!/usr/bin/env bash
 # The joystick report as a person uses it, in a tmux pane of 80x25, started
-# from the shell's menu: the live view of both sticks, stick A measured (a
+# from the shell's menu.
+#   joystat_tmux.sh BUILD_DIR [SCENARIO]
+# fifo (the default): the live view of both sticks, stick A measured (a
 # noisy rest, then two circles round its edge) and written as JOYSTAT.TXT,
 # then stick B the same way under another name, back to the menu, quit.  The
 # sticks are a FIFO carrying joystick events; the files are checked line by
 # line.
-#   joystat_tmux.sh BUILD_DIR
+# demo: both sticks left to the demo stick, each chosen a while after the
+# screen before it showed; both reports are whole (every direction reached,
+# a steady rest, a suggested calibration), and a second write says what it
+# will replace.
+# paste: text pasted into the report's live view and the setup's first step,
+# then Esc: back in the menu within a second.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
-BUILD=$1
-. "$(dirname "$0")/lib.sh" rf_joystat joystat
+BUILD=$1 SCENARIO=${2:-fifo}
+. "$(dirname "$0")/lib.sh" "rf_joystat_$SCENARIO" "joystat $SCENARIO"
 
-for p in rf joystat; do
+for p in rf joystat joysetup; do
     cp "$BUILD/$p" "$WORK/$p" || fail "no $p in $BUILD"
 done
+
+# The value of a fact of a report file.
+fact() { sed -n "s/^$2 //p" "$1"; }
+# Starts the shell on the demo stick in the pane; its status goes to
+# $WORK/status.
+start_on_demo() {
+    printf '%s\n' "cd '$WORK' && RF_JOYSTICK=demo ./rf; echo \$? > '$WORK/status'; sleep 600" > "$WORK/run.sh"
+    T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
+    wait_text "Utilities"
+}
+# Whether the report on the screen is whole: nothing said to be missing.
+expect_whole_report() {
+    local shown
+    shown=$(pane)
+    for bad in "  -  " "  - " "moved while" "not measured" "too small"; do
+        grep -qF -- "$bad" <<<"$shown" && fail "the report shows '$bad'"
+    done
+    return 0
+}
+# A report file's facts: each direction reached, the rest steady at the
+# centre, the range whole and a suggestion made; circularity from lo to hi
+# (the readings catch a glide's corner as nearly as the passes fall).
+expect_whole_file() {
+    local file=$1 lo=$2 hi=$3 d c
+    [ -f "$file" ] || fail "no $(basename "$file")"
+    for d in up up-right right down-right down down-left left up-left; do
+        [[ "$(fact "$file" "reach.$d")" =~ ^[0-9]+$ ]] || fail "$(basename "$file"): reach.$d is '$(fact "$file" "reach.$d")'"
+    done
+    [ "$(fact "$file" rest.steady)" = yes ] || fail "$(basename "$file"): the rest was not steady"
+    [ "$(fact "$file" rest.x.mean) $(fact "$file" rest.y.mean)" = "250 250" ] || fail "$(basename "$file"): rest not at 250 250"
+    [ "$(fact "$file" range)" = ok ] || fail "$(basename "$file"): range $(fact "$file" range)"
+    c=$(fact "$file" circularity)
+    [[ "$c" =~ ^[0-9]+$ ]] && ((c >= lo && c <= hi)) || fail "$(basename "$file"): circularity $c"
+    [[ "$(fact "$file" suggested.x.low) $(fact "$file" suggested.y.high)" =~ ^[0-9]+\ [0-9]+$ ]] ||
+        fail "$(basename "$file"): no suggestion"
+}
+
+case $SCENARIO in
+demo)
+    start_on_demo
+    T send-keys -t rf Down Enter
+    wait_text "Measure a stick:  (A) stick A   (B) stick B"
+    # Well into the demo's own cycle: it has left the centre by then.
+    sleep 4
+    T send-keys -t rf a
+    wait_text "Let go of the stick"
+    wait_text "At rest            mean" 25
+    expect_whole_report
+    wait_text "At rest it reads: centre"
+    wait_text "(W)rite report   (N)ew measurement   Esc quits"
+    T send-keys -t rf w
+    wait_text "Write the report to:"
+    T send-keys -t rf Enter
+    wait_text "Written to JOYSTAT.TXT."
+    wait_text "(W)rite again replaces JOYSTAT.TXT without asking."
+    wait_text "(W)rite again   (N)ew measurement   Esc quits"
+    T send-keys -t rf n
+    wait_text "Measure a stick:"
+    sleep 4
+    T send-keys -t rf b
+    wait_text "Let go of the stick"
+    wait_text "then press its button 3 or Enter." 10
+    wait_text "At rest            mean" 25
+    expect_whole_report
+    wait_text "Stick B has no saved calibration."
+    # A second write: the name offered is the one written, and it is
+    # written over without a question.
+    wait_text "(W)rite again replaces JOYSTAT.TXT without asking."
+    cp "$WORK/JOYSTAT.TXT" "$WORK/first.txt"
+    T send-keys -t rf w
+    wait_text "Write the report to:JOYSTAT "
+    T send-keys -t rf Enter
+    wait_text "Written to JOYSTAT.TXT."
+    pane | grep -qF "already exists" && fail "the second write asked"
+    T send-keys -t rf Escape
+    wait_text "Utilities"
+    wait_gone "Joystick report: stick B"
+    T send-keys -t rf Down Enter
+    wait_status
+    expect_whole_file "$WORK/first.txt" 137 141
+    expect_whole_file "$WORK/JOYSTAT.TXT" 97 101
+    [ "$(head -1 "$WORK/first.txt")" = "stick A" ] || fail "the first write is not stick A's"
+    [ "$(head -1 "$WORK/JOYSTAT.TXT")" = "stick B" ] || fail "the second write did not replace the first"
+    echo "PASS (joystat demo)"
+    exit 0
+    ;;
+paste)
+    start_on_demo
+    text=$(awk 'BEGIN { s = "The quick fox jumps over the idle dog, 0123456789 times; "; while (length(t) < 2000) t = t s; print substr(t, 1, 2000) }')
+    # Pastes `n` characters, then Esc, and waits for the menu; the time it
+    # took, in milliseconds, is in $took.
+    paste_then_esc() {
+        local n=$1 gone=$2 start
+        T set-buffer -- "${text:0:n}"
+        start=$(date +%s%N)
+        T paste-buffer -t rf
+        T send-keys -t rf Escape
+        for ((i = 0; i < 300; ++i)); do
+            if ! pane | grep -qF -- "$gone"; then break; fi
+            sleep 0.02
+        done
+        took=$(( ($(date +%s%N) - start) / 1000000 ))
+        wait_text "Utilities"
+        ((took <= 1000)) || fail "Esc after $n pasted characters took $took ms ($gone)"
+        echo "Esc after $n pasted characters: $took ms ($gone)"
+    }
+    for n in 400 2000; do
+        # The menu opens on the setup while there is no options file.
+        T send-keys -t rf Enter
+        wait_text "Step 1 of 3: centre the stick,"
+        paste_then_esc "$n" "Step 1 of 3"
+        T send-keys -t rf Down Enter
+        wait_text "Measure a stick:"
+        paste_then_esc "$n" "Measure a stick:"
+        T send-keys -t rf Up
+    done
+    [ -e "$WORK/runeforg.opt" ] && fail "the setup saved"
+    T send-keys -t rf Down Down Enter
+    wait_status
+    echo "PASS (joystat paste)"
+    exit 0
+    ;;
+fifo) ;;
+*) fail "no scenario $SCENARIO" ;;
+esac
 mkfifo "$WORK/js"
 exec 9<>"$WORK/js"
 
@@ -69,8 +201,6 @@ expect_lines() {
     done < "$file"
     ((n == $#)) || fail "$(basename "$file") has $n of the $# lines looked for"
 }
-# The value of a fact of the file.
-fact() { sed -n "s/^$2 //p" "$1"; }
 # A number from lo to hi, as a pattern.
 between() {
     local lo=$1 hi=$2 alts=() v

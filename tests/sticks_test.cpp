@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/codes.h"
 #include "platform/common/demo_stick.h"
 #include "platform/host/pc/game_port.h"
 #include "platform/host/sticks/stick.h"
@@ -234,6 +235,24 @@ TEST(Sticks, SdlJoysticksArePluggedInAndOut) {
 // A joystick SDL has no mapping for keeps its axes 2 and 3 as stick B, with
 // a second joystick plugged in too; a second joystick is stick B only for a
 // first one without axes 2 and 3.
+TEST(Sticks, AnSdlStickPassesWhatIsAskedToTheDemoStandingInForAPad) {
+    host::SdlStick stick(std::make_unique<host::DemoStick>());
+    std::string error;
+    ASSERT_TRUE(stick.start(error)) << error;
+    SDL_JoystickUpdate();
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is plugged in";
+    host::GamePort port;
+    stick.update(port, 1000);
+    stick.update(port, 5000);
+    DemoStickState free_a = demo_stick_at(4000);
+    ASSERT_NE(free_a.y, 250) << "the cycle is away from the centre by then";
+    EXPECT_EQ(port.y_count(), free_a.y);
+    stick.ask(0, STICK_REST);
+    stick.update(port, 5010);
+    EXPECT_EQ(port.x_count(), 250);
+    EXPECT_EQ(port.y_count(), 250) << "the demo rests as asked";
+}
+
 TEST(Sticks, SdlStickBIsAnUnknownJoysticksAxesTwoAndThreeElseASecondJoystick) {
     host::SdlStick stick;
     std::string error;

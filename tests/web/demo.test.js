@@ -1,6 +1,7 @@
-// The demo stick in the page, the terminal's cycle: a setup left alone with it
-// takes the centre, sweeps once and, with nothing typed but Y, saves the
-// full range.
+// The demo stick in the page, doing what the programs ask as on the
+// terminal: a setup left alone with it takes the centre, sweeps and, with
+// nothing typed but Y, saves the full range; the report left to it is whole
+// for both sticks.
 const { test, expect, screenRows, waitForScreen } = require('./fixtures');
 const { inMenu, open, highlighted } = require('./screens');
 
@@ -41,7 +42,8 @@ test('a setup left alone with the demo stick saves the full range on Y', async (
     return rows.some(l => l.includes('Step 3 of 3'));
   };
   // Step 1 ends at the demo's press at the centre, step 2 at its press of
-  // both buttons at the sweep's end, about ten seconds in.
+  // button 1 back at the centre after two laps round the edge, about ten
+  // seconds in.
   await expect.poll(stepThree, { timeout: 30000, message: 'step 3' }).toBe(true);
   expect(refused).toBe(false);
   // The check follows the demo through every direction.
@@ -55,4 +57,32 @@ test('a setup left alone with the demo stick saves the full range on Y', async (
   await expect.poll(() => highlighted(page)).toBe(0);
   await page.waitForFunction(() => Module.rfSaves > 0 && !Module.rfSavePending());
   expect(await storedCalibration(page)).toEqual([0, 125, 250, 375, 500, 0, 125, 250, 375, 500]);
+});
+
+test('the report left to the demo stick is whole for both sticks', async ({ page, site }) => {
+  test.setTimeout(90000);
+  await open(page, site);
+  await expect.poll(() => highlighted(page)).toBe(1);
+  await page.keyboard.press('ArrowDown');
+  await expect.poll(() => highlighted(page)).toBe(2);
+  await page.keyboard.press('Enter');
+  const report = async (letter) => {
+    await waitForScreen(page, r => r.some(l => l.includes('Measure a stick:')), 'the live view');
+    await page.waitForTimeout(4000);  // the demo well into its own cycle
+    await page.keyboard.press(letter);
+    await waitForScreen(page, r => r.some(l => l.includes('Let go of the stick')), `the rest of stick ${letter}`);
+    // 3 seconds of rest, two laps of about 2.4 seconds, the press.
+    await expect.poll(async () => (await screenRows(page)).some(l => l.includes('At rest            mean')),
+      { timeout: 30000, message: `the report of stick ${letter}` }).toBe(true);
+    return (await screenRows(page)).join('\n');
+  };
+  for (const [letter, circularity] of [['a', /Circularity: 1(3[7-9]|4[01])%/], ['b', /Circularity: (9[7-9]|10[01])%/]]) {
+    const shown = await report(letter);
+    for (const missing of ['  - ', 'moved while', 'not measured', 'too small']) expect(shown).not.toContain(missing);
+    expect(shown).toMatch(circularity);
+    expect(shown).toContain('  suggested X');
+    await page.keyboard.press('n');
+  }
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, inMenu, 'back in the menu');
 });

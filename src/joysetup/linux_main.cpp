@@ -8,7 +8,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: joysetup [--help | --version]\n"
+    "usage: joysetup [-h | --help | --version]\n"
     "\n"
     "The Rune-Forge joystick suite's joystick setup: centre the stick and press\n"
     "button 1 or Enter, move it round its whole range and press again, check\n"
@@ -28,6 +28,8 @@ const char kHelp[] =
 int main(int argc, char** argv) {
     int answered = host::answer_info_options(argc, argv, "joysetup", kHelp);
     if (answered >= 0) return answered;
+    int refused = host::refuse_unknown_options(1, argc, argv, "joysetup", kHelp);
+    if (refused >= 0) return refused;
     // Its window closed leaves nothing worth keeping: the terminal goes back
     // as it was found.
     return host::start_following_stick(setup_main, argc, argv, false);

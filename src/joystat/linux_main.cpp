@@ -7,7 +7,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: joystat [--help | --version]\n"
+    "usage: joystat [-h | --help | --version]\n"
     "\n"
     "The Rune-Forge joystick suite's joystick report: both sticks of the game\n"
     "port live, then, for the stick picked with A or B, its rest for 3 seconds\n"
@@ -28,5 +28,7 @@ const char kHelp[] =
 int main(int argc, char** argv) {
     int answered = host::answer_info_options(argc, argv, "joystat", kHelp);
     if (answered >= 0) return answered;
+    int refused = host::refuse_unknown_options(1, argc, argv, "joystat", kHelp);
+    if (refused >= 0) return refused;
     return pc_start(report_main, argc, argv);
 }

@@ -18,7 +18,7 @@ const char kHelp[] =
     "starts rf (from its own folder, else the current directory), or ends with\n"
     "status 255 when there is none.\n"
     "\n"
-    RF_HELP_OPTIONS
+    RF_HELP_LONG_OPTIONS
     "\n"
     RF_HELP_STICK_ENVIRONMENT
     "\n"
@@ -27,7 +27,7 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    int answered = host::answer_info_options(argc, argv, "joytest", kHelp);
+    int answered = host::answer_info_options(argc, argv, "joytest", kHelp, false);
     if (answered >= 0) return answered;
     return pc_start(joytest_main, argc, argv);
 }

@@ -1,5 +1,7 @@
 // The shell's program entry on Linux: --help and --version, then the shell
 // on the emulated PC.
+#include <cstring>
+
 #include "platform/host/terminal/program_info.h"
 #include "platform/platform.h"
 #include "rf/rf.h"
@@ -7,7 +9,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: rf [--help | --version]\n"
+    "usage: rf [-h | --help | --version]\n"
     "\n"
     "The Rune-Forge joystick suite's shell: a utilities menu on the 80x25 text\n"
     "screen that starts the joystick test (joytest), the joystick setup\n"
@@ -28,5 +30,10 @@ const char kHelp[] =
 int main(int argc, char** argv) {
     int answered = host::answer_info_options(argc, argv, "rf", kHelp);
     if (answered >= 0) return answered;
+    // The test starts the shell again with "U5" and the launch token, which
+    // may be anything; no other argument of rf's begins with '-'.
+    bool from_test = argc >= 3 && std::strcmp(argv[1], "U5") == 0 && std::strcmp(argv[2], RF_LAUNCH_TOKEN) == 0;
+    int refused = host::refuse_unknown_options(from_test ? 3 : 1, argc, argv, "rf", kHelp);
+    if (refused >= 0) return refused;
     return pc_start(shell_main, argc, argv);
 }

@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     std::string help = std::string(rfdialog_usage) + kHelpMore;
     int answered = host::answer_info_options(argc, argv, "rfdialog", help.c_str());
     if (answered >= 0) return answered;
+    // Only where a step's name is due: the steps' own arguments may begin
+    // with '-'.
+    int refused = host::refuse_unknown_options(1, argc < 2 ? argc : 2, argv, "rfdialog", help.c_str());
+    if (refused >= 0) return refused;
     char why[200];
     if (rfdialog_check(argc, argv, why, sizeof why) != 0) {
         fprintf(stderr, "rfdialog: %s\n%s", why, rfdialog_usage);

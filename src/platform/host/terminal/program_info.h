@@ -3,11 +3,16 @@
 #ifndef HOST_PROGRAM_INFO_H
 #define HOST_PROGRAM_INFO_H
 
-// What every program's --help says of its options, and what the programs
-// that follow a stick say of their environment: pieces of the help texts.
-#define RF_HELP_OPTIONS                                 \
-    "Options:\n"                                        \
-    "  --help     print this help and exit\n"           \
+// What the programs' --help says of their options (the test, whose first
+// argument is the launch token, takes no -h), and what the programs that
+// follow a stick say of their environment: pieces of the help texts.
+#define RF_HELP_OPTIONS                                   \
+    "Options:\n"                                          \
+    "  -h, --help     print this help and exit\n"         \
+    "  --version      print the version and exit\n"
+#define RF_HELP_LONG_OPTIONS                              \
+    "Options:\n"                                          \
+    "  --help     print this help and exit\n"             \
     "  --version  print the version and exit\n"
 #define RF_HELP_STICK_ENVIRONMENT                                                         \
     "Environment:\n"                                                                      \
@@ -21,11 +26,18 @@
 
 namespace host {
 
-// When the first argument is --help or --version: prints `help` or the
-// version line for `name` and gives the exit status, 0, or 2 when standard
-// output could not take it (said on standard error).  -1 for any other
-// command line, which the program then runs as usual.
-int answer_info_options(int argc, char** argv, const char* name, const char* help);
+// When the first argument is --help (or -h, with `short_help`) or
+// --version: prints `help` or the version line for `name` and gives the
+// exit status, 0, or 2 when standard output could not take it (said on
+// standard error).  -1 for any other command line, which the program then
+// runs as usual.
+int answer_info_options(int argc, char** argv, const char* name, const char* help, bool short_help = true);
+
+// Refuses an option that is not the program's: the first of argv[from] ..
+// argv[to - 1] that begins with '-' is said to be unknown, with the usage
+// (`help` up to its first blank line), on standard error; status 2.  -1
+// when there is none.
+int refuse_unknown_options(int from, int to, char** argv, const char* name, const char* help);
 
 // "NAME VERSION" and the licence, as --version prints them.
 void print_version(const char* name);

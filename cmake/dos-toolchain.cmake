@@ -18,7 +18,7 @@ execute_process(COMMAND ${RF_DOS_GXX} -print-file-name=include
   OUTPUT_VARIABLE RF_DOS_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 set(_rf_dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -mno-mmx -mno-sse -nostdinc")
-set(CMAKE_CXX_FLAGS_INIT "${_rf_dos_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit")
+set(CMAKE_CXX_FLAGS_INIT "${_rf_dos_flags} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit -ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -Wl,--build-id=none -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments")

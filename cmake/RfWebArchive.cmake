@@ -1,5 +1,5 @@
 # runeforge-web-VERSION.tar.gz: the page's folder (index.html, index.js,
-# index.wasm) with LICENSE and a README.txt on hosting it, under one top
+# index.wasm, the service worker sw.js, the manifest and its icons) with LICENSE and a README.txt on hosting it, under one top
 # folder of the same name, for any static web server.  Written into the web
 # build folder.
 function(rf_web_archive page_target folder)
@@ -13,6 +13,7 @@ function(rf_web_archive page_target folder)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${_top}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_top}
     COMMAND ${CMAKE_COMMAND} -E copy ${folder}/index.html ${folder}/index.js ${folder}/index.wasm
+            ${folder}/sw.js ${folder}/manifest.webmanifest ${folder}/icon-192.png ${folder}/icon-512.png
             ${PROJECT_SOURCE_DIR}/LICENSE ${_stage}/README.txt ${_top}
     COMMAND sh -c "tar --sort=name --owner=0 --group=0 --numeric-owner -C \"$1\" -cf - \"$2\" | gzip -9n > \"$3\""
             sh ${_stage} ${_name} ${_tarball}

@@ -4,10 +4,14 @@ const http = require('http');
 const fs = require('fs');
 const path = require('path');
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
 
-// Resolves to the listening server; close it when done.
-function serve(dir) {
+// Resolves to the listening server (on `port`, or a free one); close it
+// when done.
+function serve(dir, port = 0) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let name = decodeURIComponent(url.pathname.slice(1));
@@ -23,7 +27,7 @@ function serve(dir) {
   });
   return new Promise((resolve, reject) => {
     server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve(server));
+    server.listen(port, '127.0.0.1', () => resolve(server));
   });
 }
 

@@ -32,10 +32,11 @@ programs' probe of REP needs: pyte (python3-pyte) replays everything written
 and answers from its cells.  With REP added to it (the last character drawn,
 n times more, as xterm does) it stands for a terminal that honours REP, and
 the figures are taken so; as pyte is, without REP, it stands for one that
-ignores it (the "REP ignored" rows).  The message box is timed twice more:
-with the answers handed over as the shell hands them to the programs it
-starts (no probe), and on a terminal that answers nothing, which costs the
-probe's whole wait.  Run by
+ignores it (the "REP ignored" rows).  pyte replays only when there is a
+request to answer, so that it does not hold the reading up.  The message box
+is timed twice more: under xterm-256color's entry with its repeat taken out
+(so nothing is probed), and on a terminal that answers nothing, which costs
+the probe's whole wait.  Run by
 bench/compare.sh, which installs dialog, whiptail and pyte when they are
 missing.
 
@@ -47,11 +48,13 @@ fails.
 import fcntl
 import os
 import pty
+import re
 import select
 import shutil
 import signal
 import statistics
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -147,21 +150,26 @@ class Terminal:
         self.stream = (RepStream if rep else pyte.ByteStream)(self.screen)
         self.replies = []
         self.screen.write_process_input = self.replies.append
+        self.backlog = b""
 
     def feed(self, data):
-        self.stream.feed(data)
+        # Replayed only once there is a request to answer, so that the
+        # replay does not hold up the reading (and the times) in between.
+        self.backlog += data
+        if not self.answers or b"\x1b[6n" not in self.backlog[-len(data) - 3:]:
+            return b""
+        self.stream.feed(self.backlog)
+        self.backlog = b""
         out = "".join(self.replies).encode()
         self.replies.clear()
-        return out if self.answers else b""
+        return out
 
 
 class Run:
     """A program on a pseudo-terminal, everything it writes timestamped."""
 
     def __init__(self, argv, env=None, cwd=None, rep=True):
-        # "handed": the kinds handed over as by the shell, every kind, so
-        # that the program does not probe.
-        self.terminal = Terminal(True if rep == "handed" else rep)
+        self.terminal = Terminal(rep)
         self.t0 = time.monotonic()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -173,10 +181,6 @@ class Run:
                 os.environ.update(env or {})
                 fd = os.open("/dev/tty", os.O_RDWR)
                 fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-                if rep == "handed":
-                    # TIOCGDEV: the terminal's own device number.
-                    dev = struct.unpack("I", fcntl.ioctl(fd, 0x80045432, b"\0" * 4))[0]
-                    os.environ["RF_TERM_REP"] = "15:%x:1:%s" % (dev, os.environ["TERM"])
                 os.close(fd)
                 os.execvp(argv[0], [str(a) for a in argv])
             finally:
@@ -252,12 +256,12 @@ def fill(folder, count):
         open(os.path.join(folder, "F%06d.DAT" % n), "w").close()
 
 
-def complete(argv, cwd, runs, rep=True):
+def complete(argv, cwd, runs, rep=True, env=None):
     """Median time to the screen's last change and bytes, and the largest
     peak memory, over `runs` fresh runs."""
     times, sizes, peaks = [], [], []
     for _ in range(runs):
-        run = Run(argv, cwd=cwd, rep=rep)
+        run = Run(argv, cwd=cwd, rep=rep, env=env)
         run.settle()
         times.append(run.chunks[-1][0])
         sizes.append(run.written())
@@ -304,8 +308,14 @@ def row(label, values, fmt="%12.1f"):
 
 
 def main():
+    global NO_REP
     work = tempfile.mkdtemp(prefix="rf_compare_")
     try:
+        # xterm-256color without rep, compiled into a terminfo folder of the run's own.
+        entry = subprocess.run(["infocmp", "-x", ENV["TERM"]], capture_output=True, text=True, check=True).stdout
+        entry = re.sub(r"\brep=[^,]*,", "", entry).replace(ENV["TERM"] + "|", ENV["TERM"] + "-norep|", 1)
+        subprocess.run(["tic", "-x", "-o", os.path.join(work, "terminfo"), "-"], input=entry, text=True, check=True)
+        NO_REP = {"TERMINFO": os.path.join(work, "terminfo"), "TERM": ENV["TERM"] + "-norep"}
         print("%-42s" % "" + "".join("%12s" % n for n in PROGRAMS) + "  rf/dialog  rf/whiptail")
         peaks = {}
         for label, files, argvs in SCREENS:
@@ -327,11 +337,12 @@ def main():
                 ignored["rfdialog"] = complete(argvs["rfdialog"], folder, RUNS, rep=False)[1]
                 row(label + ": bytes, REP ignored", ignored, "%12.0f")
             if label == "message box":
-                # What the probe costs: the start with the answers handed
-                # over (no probe), and on a terminal that never answers.
-                handed = dict(times)
-                handed["rfdialog"] = complete(argvs["rfdialog"], folder, RUNS, rep="handed")[0]
-                row(label + ": complete, not probing (ms)", handed)
+                # What the probe costs: the start under the same entry
+                # without its repeat (nothing to probe), and on a terminal
+                # that never answers.
+                plain = dict(times)
+                plain["rfdialog"] = complete(argvs["rfdialog"], folder, RUNS, env=NO_REP)[0]
+                row(label + ": complete, entry without rep (ms)", plain)
                 silent = dict(times)
                 silent["rfdialog"] = complete(argvs["rfdialog"], folder, RUNS, rep=None)[0]
                 row(label + ": complete, no answer (ms)", silent)

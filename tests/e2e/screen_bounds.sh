@@ -14,7 +14,7 @@
 # rep_ignored: the shell in GNU screen under TERM=xterm-256color, whose
 #   entry lists REP, which screen ignores: the screens are whole.
 # rep_tmux: tmux repeats ASCII only, and says so: repeats where it does; the
-#   shell probes once for the programs it starts.
+#   shell probes once for the programs it starts and the test it becomes.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
@@ -133,21 +133,29 @@ rep_tmux)
     T send-keys -t rf Escape
     probes() { LC_ALL=C grep -ao $'x\x1b\\[3b\x1b\\[6n' "$1" | wc -l; }
     [ "$(probes "$WORK/bytes")" = 1 ] || fail "rfdialog, started alone, probed $(probes "$WORK/bytes") times"
-    # The shell probes once and hands the answers to the setup it starts.
-    printf '%s\n' "cd '$WORK' && env -u TMUX TERM=xterm-256color LC_ALL=C.UTF-8 RF_JOYSTICK=none ./rf; sleep 600" > "$WORK/run.sh"
+    # The shell probes once and hands the answers to the setup it starts
+    # and to the test it becomes, which hands them back with the shell.
+    printf '%s\n' "cd '$WORK' && env -u TMUX TERM=xterm-256color LC_ALL=C.UTF-8 RF_JOYSTICK=demo ./rf; sleep 600" > "$WORK/run.sh"
     T pipe-pane -t rf
     T pipe-pane -t rf "cat > '$WORK/suite_bytes'"
     T respawn-pane -k -t rf "sh '$WORK/run.sh'" || fail "tmux would not start it again"
     wait_text "Up and Down choose"
     T send-keys -t rf Enter  # a first start opens on the setup
-    wait_text "does not have a game port installed"
+    wait_text "Step 1 of 3"
     T send-keys -t rf Escape
-    wait_gone "does not have a game port installed"
+    wait_gone "Step 1 of 3"
+    wait_text "Utilities"
+    T send-keys -t rf Up Enter
+    wait_text "The joystick Data file is missing!"
+    T send-keys -t rf Enter
+    wait_text "Hit any key to Exit"
+    T send-keys -t rf q
+    wait_gone "Hit any key to Exit"
     wait_text "Utilities"
     T send-keys -t rf Escape
     wait_gone "Up and Down choose"
     sleep 0.3
-    [ "$(probes "$WORK/suite_bytes")" = 1 ] || fail "the shell and the setup probed $(probes "$WORK/suite_bytes") times"
+    [ "$(probes "$WORK/suite_bytes")" = 1 ] || fail "the shell, the setup and the test probed $(probes "$WORK/suite_bytes") times"
     ;;
 
 *)

@@ -129,11 +129,13 @@ int run_on_terminal(int (*entry)(int argc, char** argv), int argc, char** argv, 
         // saw it, or seen now; handed on to the programs this one starts.
         unsigned long device = terminal_device(g_terminal.fd());
         unsigned kinds = 0;
-        if (rep_handed_over(std::getenv(kRepVariable), device, display.caps.name, display.utf8, kinds))
+        std::string handed;
+        if (handoff_handed(HANDOFF_TERMINAL_PROBE, handed) &&
+            rep_handed_over(handed.c_str(), device, display.caps.name, display.utf8, kinds))
             frontend.set_rep_kinds(kinds);
         else
             kinds = frontend.probe_rep();
-        setenv(kRepVariable, rep_handover(device, display.caps.name, display.utf8, kinds).c_str(), 1);
+        handoff_offer(HANDOFF_TERMINAL_PROBE, rep_handover(device, display.caps.name, display.utf8, kinds));
     }
     int status = entry(argc, argv);
     frontend.finish();

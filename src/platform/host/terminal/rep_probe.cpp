@@ -11,8 +11,6 @@ constexpr int kFirstRow = 1;  // 0-based: the top row's answers look like F3 wit
 constexpr int kCopies = 4;    // the sample, then three more by the repeat
 }  // namespace
 
-const char kRepVariable[] = "RF_TERM_REP";
-
 RepProbe rep_probe_request(Presenter& p) {
     RepProbe probe;
     const TermCaps& caps = p.display().caps;

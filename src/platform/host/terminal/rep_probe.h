@@ -8,7 +8,7 @@
 // more and a cursor position request.  A terminal that repeats it answers
 // with the cursor behind the four; one that does not, behind the first.
 // Then what was drawn is cleared.  The kinds go on to the programs a program
-// starts (the hand-over below), so a terminal is probed once.
+// starts (the hand-over below), so a terminal is probed once a run.
 #ifndef HOST_REP_PROBE_H
 #define HOST_REP_PROBE_H
 
@@ -33,11 +33,10 @@ RepProbe rep_probe_request(Presenter& presenter);
 // The kinds the answers (POSITION events, in any order) show repeated.
 unsigned rep_probe_result(const RepProbe& probe, const std::vector<InputEvent>& answers);
 
-// The hand-over to the programs started: an environment variable that
-// holds the kinds with what they were seen on (the terminal device, the
-// entry and the locale's character set), so that a program on another
-// terminal, or with another entry, probes for itself.
-extern const char kRepVariable[];
+// The hand-over to the programs started (a record of the screen hand-over,
+// screen_handoff.h): the kinds with what they were seen on (the terminal
+// device, the entry and the locale's character set), so that a program on
+// another terminal, or with another entry, probes for itself.
 std::string rep_handover(unsigned long device, const std::string& term, bool utf8, unsigned kinds);
 // The kinds handed over, when `value` was made for this device, entry and
 // character set.

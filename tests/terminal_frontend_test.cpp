@@ -654,6 +654,10 @@ TEST(TerminalFrontend, TheRepProbeDecidesWhatIsRepeated) {
             EXPECT_GE(took, std::chrono::milliseconds(host::TerminalFrontend::kAnswerWaitMs)) << what;
         else
             EXPECT_LT(took, std::chrono::milliseconds(host::TerminalFrontend::kAnswerWaitMs)) << what;
+        {
+            std::lock_guard<std::mutex> g(pty.lock);
+            EXPECT_EQ(pty.seen.find("\x1b[6n") != std::string::npos, !d.caps.rep.empty()) << what << ": asked";
+        }
         if (c.answers == HONOURS || c.answers == IGNORES) {
             if (d.caps.rep.empty()) {
                 EXPECT_EQ(kbd_ready(), 0) << what << ": nothing was asked, nothing answered";

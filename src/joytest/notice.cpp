@@ -5,6 +5,9 @@
 #include "screen/screen.h"
 #include "ui/window.h"
 
+// The colour of the last window opened, shared with the test window.
+uint8_t test_win_colour = 0;
+
 void notice_show(const char* const lines[5]) {
     uint8_t save[1000];
     test_win_colour = static_cast<uint8_t>(win_open(NOTICE_X, NOTICE_Y, NOTICE_W, NOTICE_H, save));

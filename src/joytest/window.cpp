@@ -7,8 +7,6 @@
 #include "screen/screen.h"
 #include "ui/window.h"
 
-uint8_t test_win_colour = 0;
-
 static uint8_t test_save[1000];
 
 static const char* const test_labels[6] = {

@@ -323,6 +323,23 @@ TEST_F(Report, ARestAtTheLimitOfTheCountIsSaidOnTheScreenAndInTheFile) {
     EXPECT_TRUE(has_lines(file, {"rest.x.mean 760", "rest.y.mean 757", cal_limit_message, cal_limit_dosbox}));
 }
 
+TEST_F(Report, AStickAtTheLimitNowAndThenCanBeMeasuredAndItsRestIsAtTheLimit) {
+    // A machine too fast for the port reads the stick at the limit of the
+    // count on both axes now and then, just short of it otherwise: a choice
+    // made on such a reading still measures it.
+    sm.now(act::stick(762, 760));
+    at(100, act::stick(768, 768));
+    at(150, act::type("a"));
+    at(300, act::stick(762, 760));
+    at(3800, act::key(KEY_ENTER));  // the sweep
+    std::string shown;
+    at(4000, [&](host::Machine&) { shown = screen_text(); });
+    at(4100, act::key(KEY_ESC));
+    EXPECT_EQ(run(), REPORT_NOT_WRITTEN);
+    EXPECT_EQ(shown.find("not plugged in"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(cal_limit_message), std::string::npos) << shown;
+}
+
 TEST_F(Report, StickAMeasuredRoundASquareGateAndWrittenAsJoystatTxt) {
     sm.fill_pattern();
     std::vector<uint8_t> before = sm.screen();

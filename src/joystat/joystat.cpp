@@ -69,6 +69,9 @@ static uint8_t report_live_loop(const ReportSaved* saved) {
     report_line(REPORT_ROW_KEYS, 14, "Esc quits");
     int16_t shown[JOY_AXES] = {-2, -2, -2, -2}, shown_buttons = -2;
     int16_t released = 0;
+    // Readings since each stick last read as plugged in, up to
+    // REPORT_UNPLUGGED_PASSES.
+    int16_t since_plugged[2] = {REPORT_UNPLUGGED_PASSES, REPORT_UNPLUGGED_PASSES};
     stick_ask(REPORT_STICK_A, STICK_ANY);
     stick_ask(REPORT_STICK_B, STICK_ANY);
     char shown_source[REPORT_WIN_W] = "";
@@ -89,6 +92,10 @@ static uint8_t report_live_loop(const ReportSaved* saved) {
         // real PC, and the thresholds drawn are in joy_read's counts.
         int16_t a_buttons;
         if (counts[0] != -1) joy_read(&counts[0], &counts[1], &a_buttons);
+        for (int16_t s = 0; s < 2; ++s) {
+            if (report_plugged(counts[2 * s], counts[2 * s + 1])) since_plugged[s] = 0;
+            else if (since_plugged[s] < REPORT_UNPLUGGED_PASSES) ++since_plugged[s];
+        }
         if (memcmp(counts, shown, sizeof counts) != 0 || buttons != shown_buttons) {
             mouse_cursor(0);
             report_live(counts, buttons, saved);
@@ -101,7 +108,7 @@ static uint8_t report_live_loop(const ReportSaved* saved) {
         if (report_is(c, 'A') || report_is(c, 'B')) {
             mouse_cursor(0);
             int16_t stick = report_is(c, 'A') ? REPORT_STICK_A : REPORT_STICK_B;
-            if (report_plugged(counts[2 * stick], counts[2 * stick + 1])) return report_is(c, 'A') ? 'A' : 'B';
+            if (since_plugged[stick] < REPORT_UNPLUGGED_PASSES) return report_is(c, 'A') ? 'A' : 'B';
             msg_box(stick == REPORT_STICK_A ? "Stick A is not plugged in." : "Stick B is not plugged in.",
                     "Plug it in first.  (C)ontinue");
             mouse_cursor(1);

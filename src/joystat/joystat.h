@@ -31,6 +31,10 @@ bool report_plugged(int16_t x, int16_t y);
 // many readings in a row (half a second) has been pulled out; one reading
 // of -1 says the port has gone.  Either ends the measurement.
 enum { REPORT_GONE_READINGS = 20 };
+// A stick is chosen for a measurement unless the live view's last
+// REPORT_UNPLUGGED_PASSES readings all found it not plugged in: a machine
+// too fast for the port reads a stick at the limit now and then.
+enum { REPORT_UNPLUGGED_PASSES = 4 };
 
 // The sweep's readings are kept by angle round the rest, in bins of 11.25
 // degrees: the farthest reading of each.

@@ -1193,7 +1193,9 @@ def case_report_too_fast(m, a):
     800000 cycles: a centred stick reads 750 to 768): the report says the
     counts are at their limit and that DOSBox's cycles want lowering."""
     m.copy("JOYSTAT.EXE", "TICKRUN.COM")
-    m.run("2axis", ["TICKRUN RF.BIN K18=1E61 K95=1C0D S105 K110=011B - JOYSTAT.EXE"], seconds=40,
+    # The rest skips readings at the limit on both axes, so it takes longer
+    # than its 3 seconds here.
+    m.run("2axis", ["TICKRUN RF.BIN K18=1E61 K180=1C0D S195 K200=011B - JOYSTAT.EXE"], seconds=40,
           extra="[cpu]\ncore=dynamic\ncycles=fixed 800000\n")
     started, status, (report,) = m.tickrun("RF.BIN")
     for row in (5, 6):

@@ -21,6 +21,8 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 saved, 1 quit without saving, 2 no game port.\n"
     "\n"
+    RF_HELP_PAD
+    "\n"
     "See joysetup(1).\n";
 
 }  // namespace

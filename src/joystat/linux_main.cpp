@@ -21,6 +21,8 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 the report was written, 1 it was not, 2 no game port.\n"
     "\n"
+    RF_HELP_PAD
+    "\n"
     "See joystat(1).\n";
 
 }  // namespace

@@ -22,6 +22,8 @@ const char kHelp[] =
     "\n"
     RF_HELP_STICK_ENVIRONMENT
     "\n"
+    RF_HELP_PAD
+    "\n"
     "See joytest(1).\n";
 
 }  // namespace

@@ -21,7 +21,10 @@ const char kHelp[] =
     RF_HELP_OPTIONS
     "\n"
     RF_HELP_STICK_ENVIRONMENT
-    "  (the joystick settings are for the programs that rf starts)\n"
+    "  (the joystick settings are for the programs that rf starts; rf names the\n"
+    "  pad they follow at the right of its top bar)\n"
+    "\n"
+    RF_HELP_PAD
     "\n"
     "See rf(1).\n";
 

@@ -29,6 +29,13 @@ function fakePadScript() {
       pad.buttons.forEach((b, i) => { b.pressed = held.includes(i); b.value = b.pressed ? 1 : 0; });
       pad.timestamp = performance.now();
     },
+    // Another mapping ('' for none the browser knows) and the axes as they
+    // are, as many as given.
+    layout(mapping, axes) {
+      pad.mapping = mapping;
+      pad.axes = axes.slice();
+      pad.timestamp = performance.now();
+    },
   };
   navigator.getGamepads = () => [pad.connected ? pad : null, null, null, null];
 }

@@ -58,7 +58,7 @@ test('the test window\'s texts and colours, the readout following a pad, and a k
     await page.evaluate(() => { window.rfPad.plug(); window.rfPad.set(1, 0, []); });
     await waitForScreen(page, r => count(r, 'X') === 'X:500' && count(r, 'Y') === 'Y:250' && r[7][28] === '>',
       'full right');
-    await expect(page.locator('#pad-status')).toHaveText('Gamepad: Test pad (stand-in)');
+    await expect(page.locator('#pad-status')).toHaveText('Gamepad: Test pad (stand-in) (standard layout)');
     await expect(page.locator('#demo')).toBeHidden();
     rows = await screenRows(page);
     expect(rows[6].slice(44, 50)).toBe('1:Up  ');
@@ -108,6 +108,33 @@ test('the joystick report shows a pad\'s right stick as stick B, its buttons 2 a
     await page.keyboard.press('Escape');
     await waitForScreen(page, inMenu, 'the menu again');
     await expect.poll(() => highlighted(page)).toBe(2);
+  });
+
+// A pad the browser has no standard mapping for: axes 2 and 3 are stick B
+// only where it has exactly four; six in the kernel's order (a trigger, at
+// rest fully out, on axis 2) leave stick B unplugged.  The report and the
+// pad line name the pad, and the line says its layout is not known.
+test('the joystick report takes stick B from a pad of another mapping only where it has four axes',
+  async ({ page, site }) => {
+    await open(page, site);
+    await expect.poll(() => highlighted(page)).toBe(1);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    const live = r => r[2].includes('Joystick report') && r[4].slice(5, 12) === 'Stick A';
+    await waitForScreen(page, live, 'the report\'s live view');
+    await page.evaluate(() => { window.rfPad.plug(); window.rfPad.layout('', [0.5, 0, -1, 0, 0, -1]); });
+    await waitForScreen(page, r => r[4].slice(5, 26) === 'Stick A  X:375  Y:250' &&
+      r[5].slice(43, 59) === '(not plugged in)', 'six axes: stick B not plugged in');
+    await expect(page.locator('#pad-status')).toHaveText(
+      'Gamepad: Test pad (stand-in) (layout not known: stick A is its axes 0 and 1)');
+    let rows = await screenRows(page);
+    expect(rows[3].slice(4, 34)).toBe('Following: Test pad (stand-in)');
+    await page.evaluate(() => window.rfPad.layout('', [0, 0, 1, -1]));
+    await waitForScreen(page, r => r[4].slice(43, 64) === 'Stick B  X:500  Y:  0', 'four axes: stick B');
+    await expect(page.locator('#pad-status')).toHaveText(
+      'Gamepad: Test pad (stand-in) (layout not known: stick A is its axes 0 and 1, stick B its axes 2 and 3)');
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, inMenu, 'the menu again');
   });
 
 test('the demo stick moves the readout while no pad is connected', async ({ page, site }) => {

@@ -26,6 +26,9 @@ void start_machine() {
     m.files.root = web::kSuiteFolder;
     m.files.cwd = web::kSuiteFolder;
     m.mouse.installed = true;
+    // The browser shows a pad only once a program uses the port: until then
+    // what the port follows is not known (the shell asks for no pads).
+    m.port.set_source(web::kPadNotSeenText);
     static web::BrowserFrontend frontend(m);
     g_frontend = &frontend;
     frontend.start();

@@ -2,6 +2,8 @@
 // only what changed; and the pointer and the pad as the machine sees them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/common/demo_stick.h"
 #include "platform/host/pc/machine.h"
 #include "platform/web/font.h"
@@ -159,6 +161,62 @@ TEST(PagePad, WithoutAPadTheDemoSwitchPlaysTheSharedCycleFromEachProgramsStart) 
     EXPECT_EQ(port.buttons(), 2u) << "a pad goes before the demo";
     pad.feed(port, none, false, t0 + 4100);
     EXPECT_FALSE(port.attached()) << "no pad and the demo off: no game port";
+}
+
+// Stick B by the pad's mapping: the standard one's right stick; of another
+// mapping, axes 2 and 3 only of a pad with exactly four axes; a second pad
+// only for a first pad without a second stick of its own.
+TEST(PagePad, StickBIsThePadsOwnSecondStickByItsMappingElseASecondPad) {
+    struct Case {
+        const char* what;
+        int standard, axes_count;
+        bool second_pad;
+        int b_x, b_y;  // -1: stick B not plugged in
+        const char* source;
+        const char* line;
+    } cases[] = {
+        {"standard", 1, 4, false, 500, 125, "pad one", "Gamepad: pad one (standard layout)"},
+        {"standard, a second pad too", 1, 4, true, 500, 125, "pad one", "Gamepad: pad one (standard layout)"},
+        {"four axes, no standard mapping", 0, 4, false, 500, 125, "pad one",
+         "Gamepad: pad one (layout not known: stick A is its axes 0 and 1, stick B its axes 2 and 3)"},
+        {"six axes, no standard mapping", 0, 6, false, -1, -1, "pad one",
+         "Gamepad: pad one (layout not known: stick A is its axes 0 and 1)"},
+        {"six axes and a second pad", 0, 6, true, 0, 500, "pad one, stick B: pad two",
+         "Gamepad: pad one (layout not known: stick A is its axes 0 and 1); stick B: pad two"},
+        {"two axes and a second pad", 0, 2, true, 0, 500, "pad one, stick B: pad two",
+         "Gamepad: pad one (layout not known: stick A is its axes 0 and 1); stick B: pad two"},
+    };
+    for (const Case& c : cases) {
+        host::GamePort port;
+        web::Gamepad pad;
+        web::PadReading r;
+        r.found = 1 | (c.second_pad ? 4 : 0);
+        r.standard = c.standard;
+        r.axes_count = c.axes_count;
+        const double axes[6] = {0.5, 0, 1, -0.5, -1, 1};
+        for (int k = 0; k < 6; ++k) r.axes[k] = axes[k];
+        r.buttons[0] = 0xC;  // buttons 2 and 3
+        r.buttons[1] = 1;
+        std::strcpy(r.name, "pad one");
+        if (c.second_pad) std::strcpy(r.second_name, "pad two");
+        pad.feed(port, r, false, 0);
+        EXPECT_EQ(port.x_count(), 375) << c.what;
+        EXPECT_EQ(port.plugged(host::GamePort::STICK_B), c.b_x >= 0) << c.what;
+        if (c.b_x >= 0) {
+            EXPECT_EQ(port.count(2), c.b_x) << c.what;
+            EXPECT_EQ(port.count(3), c.b_y) << c.what;
+            EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), c.second_pad && c.b_x == 0 ? 1u : 3u) << c.what;
+        }
+        EXPECT_EQ(port.source(), c.source) << c.what;
+        EXPECT_EQ(pad.pad_line(), c.line) << c.what;
+    }
+    host::GamePort port;
+    web::Gamepad pad;
+    pad.feed(port, web::PadReading(), true, 0);
+    EXPECT_EQ(port.source(), "demo stick");
+    EXPECT_EQ(pad.pad_line(), "No gamepad connected");
+    pad.feed(port, web::PadReading(), false, 0);
+    EXPECT_EQ(port.source(), "no pad: plug one in, or switch on the demo stick");
 }
 
 }  // namespace

@@ -24,6 +24,24 @@
     "                        terminal has)\n"                                             \
     "  RF_TTY                the terminal device to draw on (default /dev/tty)\n"
 
+// How the port's sticks and buttons are taken from a pad, for the help of
+// the programs that follow one (and the shell that names it).
+#define RF_HELP_PAD                                                                       \
+    "A pad on the game port:\n"                                                          \
+    "  stick A   the left stick, with buttons 1 and 2 the bottom and right face\n"     \
+    "            buttons (south, east)\n"                                               \
+    "  stick B   the right stick, with buttons 3 and 4 the left and top face\n"        \
+    "            buttons (west, north); a second pad's left stick only when the\n"     \
+    "            first pad has no right stick\n"                                        \
+    "  Triggers, the d-pad and the other buttons feed nothing.  A joystick SDL2\n"      \
+    "  has no mapping for (a wheel, a flight stick, an old stick on an adapter)\n"      \
+    "  gives its axes 0 and 1 with buttons 0 and 1 as stick A, its axes 2 and 3\n"     \
+    "  with buttons 2 and 3 as stick B; SDL_GAMECONTROLLERCONFIG (a mapping) or\n"     \
+    "  SDL_GAMECONTROLLERCONFIG_FILE (a file of them) give it one.  A joystick\n"      \
+    "  device is taken by what its axes and buttons are (its axis and button\n"        \
+    "  maps); a file or FIFO of js_event records by number: axes 0 to 3,\n"           \
+    "  buttons 0 to 3.  The terminal's window title names the pad followed.\n"
+
 namespace host {
 
 // When the first argument is --help (or -h, with `short_help`) or

@@ -2,6 +2,8 @@
 // on the scripted machine from the live view to the written file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -249,6 +251,42 @@ TEST(ReportText, OneFactALineThenSentencesWithTheMachinesLineEnd) {
     EXPECT_EQ(n, 39);
     EXPECT_EQ(small[39], '\0');
     EXPECT_EQ(small[40], 'Z');
+}
+
+TEST(ReportText, TheLongestReportFitsItsBufferWhole) {
+    // Every count as wide as it can be, every line in each of its forms.
+    size_t longest = 0;
+    for (int16_t stick : {REPORT_STICK_A, REPORT_STICK_B})
+        for (uint8_t small : {0, CAL_AXIS_X | CAL_AXIS_Y})
+            for (int16_t source = REPORT_CAL_BUILT_IN; source <= REPORT_CAL_UNUSABLE; ++source)
+                for (uint8_t direction : {uint8_t(JOY_CENTRE), uint8_t(JOY_DOWN_RIGHT), uint8_t(JOY_NO_PORT)})
+                    for (int16_t circularity : {-1, 32767}) {
+                        ReportResult r;
+                        std::memset(&r, 0, sizeof r);
+                        r.stick = stick;
+                        r.rest_readings = REPORT_REST_READINGS;
+                        r.sweep_readings = INT32_MAX;
+                        for (int i = 0; i < 2; ++i) {
+                            r.mean[i] = r.rest_lo[i] = r.rest_hi[i] = r.spread[i] = JOY_MAX_POLLS;
+                            r.reach_lo[i] = r.reach_hi[i] = JOY_MAX_POLLS;
+                        }
+                        for (int d = 1; d < REPORT_DIRS; ++d) r.reach[d] = 141;
+                        r.circularity = circularity;
+                        r.small = small;
+                        int16_t* fields[2] = {&r.suggested.x_min, &r.saved.cal.x_min};
+                        for (int16_t* f : fields)
+                            for (int i = 0; i < 10; ++i) f[i] = -32768;
+                        r.saved.source = source;
+                        r.saved.bytes = 19;
+                        r.rest_direction = direction;
+                        r.rest_moved = CAL_AXIS_X;
+                        static char text[2 * REPORT_TEXT_MAX];
+                        size_t n = report_text(&r, "\r\n", text, sizeof text);
+                        ASSERT_LT(n + 1, sizeof text);
+                        longest = std::max(longest, n);
+                    }
+    EXPECT_LT(longest + 1, static_cast<size_t>(REPORT_TEXT_MAX)) << "the longest report would be cut";
+    EXPECT_GT(longest, 1500u);  // the widest forms were reached
 }
 
 namespace {
@@ -744,8 +782,7 @@ TEST_F(Report, TheCalibrationSaysWhereItComesFromAndAShortFileIsNeverMixedIn) {
         {"0 bytes", true, options_file(good, 0), "runeforg.opt is too short (0 bytes): built-in calibration",
          "(runeforg.opt is too short (0 bytes): built-in calibration)",
          {"calibration built-in short-file 0", "saved.x.min 0", "saved.y.max 500",
-          "runeforg.opt is too short (0 bytes): built-in calibration.",
-          "Built-in calibration: X 0 125 250 375 500, Y 0 125 250 375 500 "
+          "runeforg.opt is too short (0 bytes): built-in calibration: X 0 125 250 375 500, Y 0 125 250 375 500 "
           "(lowest, threshold, centre, threshold, highest)."}},
         {"5 bytes", true, options_file(good, 5), "runeforg.opt is too short (5 bytes): built-in calibration",
          "(runeforg.opt is too short (5 bytes): built-in calibration)",
@@ -812,6 +849,8 @@ TEST_F(Report, APortThatGoesAwayIsNotPluggedInAndCannotBeMeasured) {
     EXPECT_NE(message.find("Stick A is not plugged in."), std::string::npos) << message;
 }
 
+// The port gone (a js_event stream whose FIFO was removed, a pad's device
+// that went away) while a stick is measured.
 TEST_F(Report, AStickThatGoesAwayDuringItsMeasurementEndsItWithAMessage) {
     struct Case {
         const char* what;
@@ -820,11 +859,10 @@ TEST_F(Report, AStickThatGoesAwayDuringItsMeasurementEndsItWithAMessage) {
         host::Action away;
         uint64_t told_within_ms;
     } cases[] = {
-        {"the port, during the rest", 1000, REPORT_STICK_A, act::unplug_stick(), 100},
-        {"the port, during the sweep", 3800, REPORT_STICK_A, act::unplug_stick(), 100},
-        {"stick A pulled out, during the rest", 1000, REPORT_STICK_A, act::stick(JOY_MAX_POLLS, JOY_MAX_POLLS), 700},
-        {"stick B pulled out, during the sweep", 3800, REPORT_STICK_B,
-         [](host::Machine& m) { m.port.detach_b(); }, 700},
+        {"stick A, during the rest", 1000, REPORT_STICK_A, act::unplug_stick(), 600},
+        {"stick A, during the sweep", 3800, REPORT_STICK_A, act::unplug_stick(), 600},
+        {"stick B, during the rest", 1000, REPORT_STICK_B, act::unplug_stick(), 600},
+        {"stick B, during the sweep", 3800, REPORT_STICK_B, act::unplug_stick(), 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -35,13 +35,12 @@ static bool report_read(int16_t stick, int16_t* x, int16_t* y, int16_t* buttons)
     return *x != -1 && *y != -1;
 }
 
-// Follows whether the stick being measured is still there: false once a
-// reading shows no port, or REPORT_GONE_READINGS in a row show nothing
-// plugged in.
-static bool report_still_there(int16_t x, int16_t y, int16_t* unplugged) {
-    if (x < 0 || y < 0) return false;
-    *unplugged = report_plugged(x, y) ? 0 : static_cast<int16_t>(*unplugged + 1);
-    return *unplugged < REPORT_GONE_READINGS;
+// Whether the port has gone for the stick being measured: a reading of -1
+// REPORT_GONE_READINGS times in a row (a machine too fast for the port can
+// read as none now and then, while a one-shot fired before still runs).
+static bool report_gone(bool read, int16_t* missed) {
+    *missed = read ? 0 : static_cast<int16_t>(*missed + 1);
+    return *missed >= REPORT_GONE_READINGS;
 }
 
 // What a measurement came to.
@@ -50,14 +49,12 @@ enum { REPORT_MEASURED, REPORT_LEFT, REPORT_GONE };
 // The stick's own first button (1 on stick A, 3 on stick B).
 static int16_t report_first_button(int16_t stick) { return stick == REPORT_STICK_A ? 1 : 4; }
 
-// Waits until the stick's buttons are up, or the stick has gone (false).
-static bool report_wait_release(int16_t stick) {
-    int16_t unplugged = 0;
+// Waits until the stick's buttons are up (or the port has gone: what comes
+// next finds it gone).
+static void report_wait_release(int16_t stick) {
     for (;;) {
         int16_t x, y, buttons;
-        report_read(stick, &x, &y, &buttons);
-        if (!report_still_there(x, y, &unplugged)) return false;
-        if ((buttons & (3 << (2 * stick))) == 0) return true;
+        if (!report_read(stick, &x, &y, &buttons) || (buttons & (3 << (2 * stick))) == 0) return;
         delay_ms(REPORT_PASS_MS);
     }
 }
@@ -90,8 +87,13 @@ static uint8_t report_live_loop(const ReportSaved* saved) {
         // Stick A's counts as the test and the setup read them: the whole
         // port's longer loop counts fewer polls for the same position on a
         // real PC, and the thresholds drawn are in joy_read's counts.
-        int16_t a_buttons;
-        if (counts[0] != -1) joy_read(&counts[0], &counts[1], &a_buttons);
+        // A machine too fast for the port can find it looking absent so
+        // soon after the whole port's reading: that one's counts stay.
+        int16_t a_x, a_y, a_buttons;
+        if (counts[0] != -1) {
+            joy_read(&a_x, &a_y, &a_buttons);
+            if (a_x != -1) counts[0] = a_x, counts[1] = a_y;
+        }
         for (int16_t s = 0; s < 2; ++s) {
             if (report_plugged(counts[2 * s], counts[2 * s + 1])) since_plugged[s] = 0;
             else if (since_plugged[s] < REPORT_UNPLUGGED_PASSES) ++since_plugged[s];
@@ -130,13 +132,13 @@ static int16_t report_measure(int16_t stick, const JoyCalibration* cal, ReportMe
     report_clear(title);
     report_line(2, 15, "Let go of the stick: its rest is measured for 3 seconds.");
     report_line(REPORT_ROW_KEYS, 14, "Esc quits");
-    if (!report_wait_release(stick)) return REPORT_GONE;
-    int16_t unplugged = 0;
+    report_wait_release(stick);
+    int16_t missed = 0;
     while (m->rest.readings < REPORT_REST_READINGS) {
         int16_t x, y, buttons;
-        report_read(stick, &x, &y, &buttons);
-        if (!report_still_there(x, y, &unplugged)) return REPORT_GONE;
-        if (unplugged == 0) report_rest(m, x, y);
+        bool read = report_read(stick, &x, &y, &buttons);
+        if (report_gone(read, &missed)) return REPORT_GONE;
+        if (read) report_rest(m, x, y);
         char bar[41];
         int16_t done = static_cast<int16_t>(m->rest.readings * 40 / REPORT_REST_READINGS);
         for (int16_t i = 0; i < 40; ++i) bar[i] = static_cast<char>(i < done ? 0xDB : 0xB0);
@@ -155,14 +157,16 @@ static int16_t report_measure(int16_t stick, const JoyCalibration* cal, ReportMe
     report_line(4, 11, "");
     uint8_t trail[REPORT_PLOT_W * REPORT_PLOT_H];
     memset(trail, 0, sizeof trail);
-    if (!report_wait_release(stick)) return REPORT_GONE;
-    unplugged = 0;
+    report_wait_release(stick);
+    missed = 0;
     for (;;) {
         int16_t x, y, buttons;
-        report_read(stick, &x, &y, &buttons);
-        if (!report_still_there(x, y, &unplugged)) return REPORT_GONE;
-        report_sweep(m, x, y);
-        if (buttons & report_first_button(stick)) break;
+        bool read = report_read(stick, &x, &y, &buttons);
+        if (report_gone(read, &missed)) return REPORT_GONE;
+        if (read) {
+            report_sweep(m, x, y);
+            if (buttons & report_first_button(stick)) break;
+        }
         for (int16_t i = 0; i < 2; ++i) {
             snprintf(text, sizeof text, "%c:%3d   lowest %3d   highest %3d", 'X' + i, i == 0 ? x : y, m->sweep_lo[i],
                      m->sweep_hi[i]);

@@ -25,11 +25,11 @@ enum { REPORT_STICK_A = 0, REPORT_STICK_B = 1 };
 enum { REPORT_PASS_MS = 25, REPORT_REST_READINGS = 120 };
 
 // Whether a stick is there: neither count -1 (the port itself has gone) nor
-// both at the poll limit (nothing plugged in).
+// both at the poll limit (nothing plugged in).  A measurement ends when the
+// port reads as gone for REPORT_GONE_READINGS readings in a row (half a
+// second); counts at the limit while it goes on are a machine too fast for
+// the port as much as a stick pulled out, and are measured.
 bool report_plugged(int16_t x, int16_t y);
-// A stick measured whose counts stay at the limit on both axes for this
-// many readings in a row (half a second) has been pulled out; one reading
-// of -1 says the port has gone.  Either ends the measurement.
 enum { REPORT_GONE_READINGS = 20 };
 // A stick is chosen for a measurement unless the live view's last
 // REPORT_UNPLUGGED_PASSES readings all found it not plugged in: a machine
@@ -79,8 +79,8 @@ void report_saved_from(ReportSaved* s, int16_t loaded, uint16_t bytes);
 // The calibration to classify and draw by: none for REPORT_CAL_UNUSABLE.
 const JoyCalibration* report_usable(const ReportSaved* s);
 // What a short or unusable file means for the calibration, as one line of at
-// most REPORT_WIN_W - 2 characters written into `out`; 0 (and `out` empty)
-// for the other sources.
+// most REPORT_WIN_W - 2 characters (in `out` or a constant); 0 for the other
+// sources.
 const char* report_saved_problem(const ReportSaved* s, char* out, uint16_t size);
 
 // Direction slots of the reach, by direction code: 1 up to 8 up-left.
@@ -126,7 +126,9 @@ void report_result(const ReportMeasure* m, const ReportSaved* saved, ReportResul
 
 // The report as text: one fact a line ("rest.x.mean 251"), then the same as
 // sentences, each line ended by `eol`.  Returns the length written (at most
-// size - 1, with a NUL after it).
+// size - 1, with a NUL after it).  The longest report, every count at the
+// width of its widest value and every line in the longer of its two forms,
+// is about 1,800 bytes with CR LF line ends.
 enum { REPORT_TEXT_MAX = 2560 };
 uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t size);
 

@@ -26,14 +26,9 @@ void report_saved_from(ReportSaved* s, int16_t loaded, uint16_t bytes) {
 const JoyCalibration* report_usable(const ReportSaved* s) { return s->source == REPORT_CAL_UNUSABLE ? 0 : &s->cal; }
 
 const char* report_saved_problem(const ReportSaved* s, char* out, uint16_t size) {
-    *out = '\0';
-    if (s->source == REPORT_CAL_SHORT) {
-        snprintf(out, size, "runeforg.opt is too short (%d bytes): built-in calibration", s->bytes);
-    } else if (s->source == REPORT_CAL_UNUSABLE) {
-        snprintf(out, size, "runeforg.opt holds no usable calibration: run the joystick setup");
-    } else {
-        return 0;
-    }
+    if (s->source == REPORT_CAL_UNUSABLE) return "runeforg.opt holds no usable calibration: run the joystick setup";
+    if (s->source != REPORT_CAL_SHORT) return 0;
+    snprintf(out, size, "runeforg.opt is too short (%d bytes): built-in calibration", s->bytes);
     return out;
 }
 
@@ -296,15 +291,15 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
         report_put(&o, "%s", cal_limit_dosbox);
     }
     if (r->rest_moved) report_put(&o, "The stick moved while it was to rest: let go of it and measure again.");
-    char problem[REPORT_WIN_W + 1];
-    report_saved_problem(saved, problem, sizeof problem);
+    char problem_text[REPORT_WIN_W + 1];
+    const char* problem = report_saved_problem(saved, problem_text, sizeof problem_text);
     if (!a_stick) report_put(&o, "Stick B has no saved calibration: only stick A is calibrated.");
     else if (source == REPORT_CAL_UNUSABLE) report_put(&o, "%s.", problem);
     else if (r->rest_direction == JOY_CENTRE) report_put(&o, "At rest it reads: centre.");
     else report_put(&o, "At rest it reads: %s: run the joystick setup.", rest_name);
     report_put(&o, "Round the edge, over %ld readings: X %d to %d, Y %d to %d.", static_cast<long>(r->sweep_readings), r->reach_lo[0],
                r->reach_hi[0], r->reach_lo[1], r->reach_hi[1]);
-    char reach[120] = "";
+    char reach[8 * 24 + 1] = "";  // eight of `one` and their commas
     for (int d = 1; d < REPORT_DIRS; ++d) {
         char one[24];
         if (r->reach[d] < 0) snprintf(one, sizeof one, "%s none", cal_direction_names[d]);
@@ -318,10 +313,9 @@ uint16_t report_text(const ReportResult* r, const char* eol, char* out, uint16_t
     if (r->small != 0) report_put(&o, "%s", cal_small_message(r->small));
     else report_calibration_sentence(&o, "Suggested calibration", &r->suggested);
     if (a_stick) {
-        static const char* const what[4] = {"Built-in calibration", "Saved calibration (RUNEFORG.OPT)",
-                                            "Built-in calibration", "In runeforg.opt"};
-        if (source == REPORT_CAL_SHORT) report_put(&o, "%s.", problem);
-        report_calibration_sentence(&o, what[source], &saved->cal);
+        static const char* const what[4] = {"Built-in calibration", "Saved calibration (RUNEFORG.OPT)", 0,
+                                            "In runeforg.opt"};
+        report_calibration_sentence(&o, what[source] ? what[source] : problem, &saved->cal);
     }
     return static_cast<uint16_t>(o.at - out);
 }

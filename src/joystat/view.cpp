@@ -183,13 +183,12 @@ void report_show(const ReportResult* r) {
         int16_t source = r->saved.source;
         report_calibration_row(14, source == REPORT_CAL_FILE ? "  saved" : source == REPORT_CAL_UNUSABLE ? "  in file" : "  built-in",
                                &r->saved.cal);
-        if (saved_problem) {
-            snprintf(text, sizeof text, "  (%s)", saved_problem);
-            report_line(15, 11, text);
-        } else {
-            report_line(15, 11, source == REPORT_CAL_FILE ? "  (saved: stick A's calibration in RUNEFORG.OPT)"
-                                                          : "  (built-in: there is no RUNEFORG.OPT to read)");
+        if (!saved_problem) {
+            saved_problem = source == REPORT_CAL_FILE ? "saved: stick A's calibration in RUNEFORG.OPT"
+                                                      : "built-in: there is no RUNEFORG.OPT to read";
         }
+        snprintf(text, sizeof text, "  (%s)", saved_problem);
+        report_line(15, 11, text);
     }
 }
 

@@ -96,7 +96,9 @@ mkdir "$WORK/web"
 tar -xzf "$REL/$tarball" -C "$WORK/web" || fail "$tarball does not unpack"
 top=$WORK/web/runeforge-web-$VERSION
 [ "$(ls "$WORK/web")" = "runeforge-web-$VERSION" ] || fail "$tarball's top folder: $(ls "$WORK/web")"
-[ "$(ls "$top" | tr '\n' ' ')" = "LICENSE README.txt index.html index.js index.wasm " ] || fail "$tarball holds: $(ls "$top" | tr '\n' ' ')"
+[ "$(ls "$top" | tr '\n' ' ')" = "LICENSE README.txt icon-192.png icon-512.png index.html index.js index.wasm manifest.webmanifest sw.js " ] ||
+    fail "$tarball holds: $(ls "$top" | tr '\n' ' ')"
+head -1 "$top/README.txt" | grep -q "version $VERSION\$" || fail "$tarball's README.txt names no version: $(head -1 "$top/README.txt")"
 cmp -s "$top/LICENSE" "$SRC/LICENSE" || fail "$tarball: LICENSE differs"
 python3 - "$top" <<'PY' || fail "the unpacked page is not served whole"
 import http.server, os, sys, threading, urllib.request
@@ -106,7 +108,8 @@ handler = lambda *a: http.server.SimpleHTTPRequestHandler(*a, directory=top)
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
 threading.Thread(target=server.serve_forever, daemon=True).start()
 ok = True
-for name, kind in (("", "text/html"), ("index.js", "javascript"), ("index.wasm", "application/wasm")):
+for name, kind in (("", "text/html"), ("index.js", "javascript"), ("index.wasm", "application/wasm"),
+                   ("sw.js", "javascript"), ("icon-192.png", "image/png")):
     with urllib.request.urlopen("http://127.0.0.1:%d/%s" % (server.server_address[1], name), timeout=10) as r:
         body, got = r.read(), r.headers.get("Content-Type", "")
     with open(os.path.join(top, name or "index.html"), "rb") as f:

@@ -661,9 +661,10 @@ def expect_shell_restarted(m, token, status):
     expect(status == 7, "the exit status was %d, not the 7 of RF.EXE" % status)
 
 
-def no_port_texts(screen):
+def no_port_texts(screen, verb="configure"):
+    """The no-port notice; the report says "measure" where the others say "configure"."""
     screen.expect_text(14, 9, "This machine does not have a game port installed!", 0x1E)
-    screen.expect_text(14, 11, "You cannot configure a joystick until you have", 0x1B)
+    screen.expect_text(14, 11, "You cannot %s a joystick until you have" % verb, 0x1B)
     screen.expect_text(14, 12, "      installed a game port and joystick.", 0x1B)
     screen.expect_text(14, 10, " " * 50, 0x1E)
     screen.expect_text(14, 13, " " * 50, 0x1E)
@@ -1203,6 +1204,16 @@ def case_report_too_fast(m, a):
     report.expect_text(4, 7, "Counts at their limit: this machine counts too fast for the game port.")
     report.expect_text(4, 8, "In DOSBox: lower its cycles.")
     expect(started == 1 and status == 1, "JOYSTAT.EXE ended with %d, not 1" % status)
+
+
+def case_report_no_port(m, a):
+    """JOYSTAT.EXE without a game port: the test's notice in the report's own
+    words, then exit status 2 once a key has answered it."""
+    m.copy("JOYSTAT.EXE", "TICKRUN.COM")
+    m.run("none", ["TICKRUN RN.BIN S12 K18=1C0D - JOYSTAT.EXE"])
+    started, status, (notice,) = m.tickrun("RN.BIN")
+    no_port_texts(notice, "measure")
+    expect(started == 1 and status == 2, "JOYSTAT.EXE ended with %d, not 2 (no game port)" % status)
 
 
 def case_report_2axis(m, a):

@@ -4,7 +4,8 @@
 // into the bytes that bring the terminal from the shadow to it: only cells
 // that look different, with the sequences of the terminal's terminfo entry
 // (cursor address, colours and attributes, runs of one cell as repeat or
-// erase where the entry has them, nothing for the blanks a clear leaves).
+// erase where the entry has them, a repeat only for the kinds of glyph the
+// terminal was seen to repeat, nothing for the blanks a clear leaves).
 // The caller writes each frame with one write().
 //
 // Glyphs go out as UTF-8 in a UTF-8 locale; otherwise box-drawing glyphs go

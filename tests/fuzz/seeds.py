@@ -113,6 +113,7 @@ TERM_SEEDS = {
     "alt_esc": [3] + list(b"\x1bx\x1bO\x1b\x1b\x1b[") + [0x1B],
     "utf8": [4] + list("é☺€ ─│ 日".encode()) + [0xC3, 0x28, 0xE2, 0x82, 0xF4, 0x90, 0x80, 0x80, 0xC0, 0xAF],
     "overlong": [5] + list(b"\x1b[" + b"1;" * 30 + b"A" + b"\x1b[<" + b"9" * 40 + b"M" + b"z"),
+    "positions": [6] + list(b"\x1b[3;5R\x1b[1;2R\x1b[25;80Ra\x1b[2R\x1b[0;0R\x1b[2;R"),
 }
 
 def dos(flags, path, *rest):

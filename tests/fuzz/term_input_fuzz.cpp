@@ -5,7 +5,8 @@
 // - every key is one the BIOS can produce on the US layout (a table of the
 //   layout written out here, not the keymap the parser uses), and every
 //   mouse report is on a cell (column and row 0 or more) with a button 0-3,
-//   giving driver button bits of left, right and middle only;
+//   giving driver button bits of left, right and middle only; every answer
+//   to a cursor position request is below the top row;
 // - the parser reads only what it was given and gives back only the byte it
 //   read last, never more than it read;
 // - every event takes at least one byte, so the events end;
@@ -133,6 +134,9 @@ struct Event {
 void check_event(const host::InputEvent& e) {
     if (e.kind == host::InputEvent::KEY) {
         CHECK(bios_key(e.key));
+    } else if (e.kind == host::InputEvent::POSITION) {
+        // Never on the top row, where CSI 1;m R is F3 with a modifier.
+        CHECK(e.row >= 1 && e.column >= 0);
     } else {
         CHECK(e.kind == host::InputEvent::MOUSE);
         CHECK(e.column >= 0 && e.row >= 0);

@@ -33,7 +33,10 @@ js_event -32767 0x82 2 >&9
 js_event -32767 0x82 5 >&9
 for b in 0 1 2 3 4 5 6 7 8 9 10; do js_event 0 0x81 "$b" >&9; done
 
-printf '%s\n' "cd '$WORK' && RF_JOYSTICK='$WORK/js0' RF_PAD_FIFO='$WORK/js0' LD_PRELOAD='$PAD' ./joystat; echo \$? > '$WORK/status'; sleep 600" > "$WORK/run.sh"
+# The sanitizers' run-time wants to be the first library loaded; the stand-in
+# device before it is no fault of the program's.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+printf '%s\n' "cd '$WORK' && RF_JOYSTICK='$WORK/js0' RF_PAD_FIFO='$WORK/js0' LD_PRELOAD='$PAD' ASAN_OPTIONS='$ASAN_OPTIONS' ./joystat; echo \$? > '$WORK/status'; sleep 600" > "$WORK/run.sh"
 T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
 
 wait_text "Measure a stick:  (A) stick A   (B) stick B"

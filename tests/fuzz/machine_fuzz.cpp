@@ -61,7 +61,7 @@ struct Tree {
         } files[] = {
             {"/own/OWN.EXE", 0644}, {"/own/tool", 0755},    {"/own/A.EXE", 0644},    {"/cwd/A.EXE", 0644},
             {"/cwd/b", 0755},       {"/cwd/c", 0644},       {"/cwd/d", 0755},        {"/cwd/sub/E.EXE", 0644},
-            {"/cwd/Mixed.Exe", 0644},
+            {"/cwd/Mixed.Exe", 0644}, {"/own/blocked", 0644},
         };
         for (const auto& f : files) {
             int fd = open((base + f.name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, f.mode);
@@ -69,6 +69,7 @@ struct Tree {
             close(fd);
             chmod((base + f.name).c_str(), f.mode);
         }
+        if (symlink("../own/tool", (base + "/cwd/link").c_str()) != 0) finding("cannot make the tree");
     }
     ~Tree() {
         std::string rm = "rm -rf '" + base + "'";
@@ -112,6 +113,7 @@ const struct Name {
     {"\\", "", ""},
     {"SUB", "", ""},
     {"NO\n\tNE\x1b.EXE", "", ""},                       // said with its control bytes spelt out
+    {"BLOCKED.EXE", "", "", true},                     // blocked beside without its execute bit
 };
 
 std::string real(const std::string& path) {
@@ -344,6 +346,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              {EPERM, RUN_REFUSED},      {EIO, RUN_REFUSED}};
                 const auto& k = kinds[in.below(8)];
                 CHECK(host::start_reason_of(k.error) == k.reason);
+            }
+            if (b & 32) {
+                // The own folder where /proc cannot say: from the path the
+                // start gave, else argv[0] (along PATH for a plain name), each
+                // from the start directory; the folder a link leads to.
+                const std::string B = real(t.base), C = B + "/cwd", own = B + "/own";
+                bool in_cwd = in.u8() & 1;  // started in cwd, else in the base
+                const std::string start = in_cwd ? C : B;
+                // execfn, and what it alone gives from the base and from cwd
+                // ("" leaves it to argv[0]).
+                const struct {
+                    std::string execfn, from_base, from_cwd;
+                } execfns[] = {
+                    {"", "", ""},
+                    {B + "/own/tool", own, own},
+                    {"own/tool", own, ""},
+                    {C + "/c", "", ""},           // no execute bit
+                    {B + "/gone/x", "", ""},      // gone since
+                    {C + "/link", own, own},      // a link: where it leads
+                    {B + "/own/dirx.exe", "", ""},  // a folder
+                    {"b", "", C},                 // a plain name, from where it started
+                };
+                const std::string paths[] = {"", C + ":" + own, "own"};
+                // argv[0], and what it gives for each PATH above, from the
+                // base and from cwd.
+                const struct {
+                    const char* argv0;
+                    std::string from_base[3], from_cwd[3];
+                } argv0s[] = {
+                    {"tool", {"", own, own}, {"", own, ""}},
+                    {"b", {"", C, ""}, {C, C, ""}},
+                    {"c", {"", "", ""}, {"", "", ""}},  // on PATH, but no program
+                    {"own/tool", {own, own, own}, {"", "", ""}},
+                    {"nosuch", {"", "", ""}, {"", "", ""}},
+                };
+                const auto& e = execfns[in.below(sizeof execfns / sizeof execfns[0])];
+                const auto& a = argv0s[in.below(sizeof argv0s / sizeof argv0s[0])];
+                unsigned p = in.below(3);
+                bool with_proc = in.u8() & 1;
+                std::string got = host::program_dir_from(with_proc ? "/x/y/z" : "", e.execfn, a.argv0, start, paths[p]);
+                const std::string& by_execfn = in_cwd ? e.from_cwd : e.from_base;
+                std::string want = with_proc ? "/x/y" : !by_execfn.empty() ? by_execfn
+                                                      : in_cwd ? a.from_cwd[p] : a.from_base[p];
+                if (got != want) {
+                    fprintf(stderr, "execfn \"%s\" argv0 \"%s\" PATH \"%s\" from %s: \"%s\", not \"%s\"\n",
+                            e.execfn.c_str(), a.argv0, paths[p].c_str(), start.c_str(), got.c_str(), want.c_str());
+                    finding("the own folder against the rule");
+                }
             }
             if (b & 16) {
                 // Setting the text mode changes nothing on the emulated PC.

@@ -211,7 +211,7 @@ JOYSTICK_SEEDS = {
 }
 
 def start(pick, mode=0, status=0, args=(), error=0):
-    """machine_fuzz's program start: a name from its table (23 for none), the
+    """machine_fuzz's program start: a name from its table (24 for none), the
     mode, a status (or -1), the launcher's error for a failed start (0 none,
     1 ENOENT, 2 ENOTDIR, 3 ENOMEM, 4 E2BIG, 5 ENOEXEC, 6 EACCES, 7 EPERM,
     8 EIO), the arguments' lengths."""
@@ -221,8 +221,8 @@ def start(pick, mode=0, status=0, args=(), error=0):
 
 MACHINE_SEEDS = {
     # Every name of the table, without the program's own folder and with it.
-    "starts": sum((start(k, k & 1, k * 3, args=(k % 4,) * (k % 3)) for k in range(24)), [])
-    + [8, 2] + sum((start(k, 0, -1 if k % 5 == 0 else k) for k in range(24)), []),
+    "starts": sum((start(k, k & 1, k * 3, args=(k % 4,) * (k % 3)) for k in range(25)), [])
+    + [8, 2] + sum((start(k, 0, -1 if k % 5 == 0 else k) for k in range(25)), []),
     # Keys with zeros among them, read and looked at, past an empty buffer
     # and a full one; pauses; the cursor on and off the screen.
     "keys": [0, 4, 0, 0x1C, 0x0D, 1, 0, 0x48, 0, 0, 1, 0, 1, 2, 0, 0, 2, 0, 0, 2, 0x41, 0x1E]
@@ -232,6 +232,11 @@ MACHINE_SEEDS = {
     # the current directory named relatively; programs that ended at once.
     "failures": [8, 4 | 8 | 16, 127, 1, 0, 100, 8, 8, 5, 0, 9, 7, 0x10, 8, 8, 126, 1, 0xD0, 0x07]
     + sum((start(k % 3, 0, -1, error=e) for k, e in enumerate(range(9))), []) + [8, 2] + start(10, 1, -1, error=7),
+    # The own folder without /proc: each path the start gave, then each
+    # argv[0] along each PATH, from the base and from cwd; once with /proc.
+    "own_folder": sum(([8, 32, c, e, 0, 1, 0] for c in (0, 1) for e in range(8)), [])
+    + sum(([8, 32, c, 0, a, p, 0] for c in (0, 1) for a in range(5) for p in range(3)), [])
+    + [8, 32, 0, 1, 1, 1, 1],
     # The ports, the interrupt flag and the mouse, then all of it without a
     # front end.
     "devices": [6, 0x01, 0x02, 7, 6, 0x00, 0x00, 5, 1, 5, 0, 7, 3, 0, 0, 0, 0, 7, 4, 16, 0, 8, 0]

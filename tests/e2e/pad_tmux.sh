@@ -4,8 +4,9 @@
 # axes in the kernel's order (left X, left Y, left trigger, right X, right
 # Y, right trigger, the hat), the triggers fully out at rest, made from a
 # FIFO by the preloaded library, which answers the joystick interface's
-# ioctls with the pad's maps.  The live view, its "Following" line and the
-# window title name the pad; the rest is measured with the left trigger
+# ioctls with the pad's maps.  The report is started from the shell, whose
+# top bar and window title name the pad; so do the report's "Following"
+# line and its window title; the rest is measured with the left trigger
 # squeezed and let go (it feeds nothing), the sweep on the right stick ends
 # with the pad's left-hand face button (the port's button 3); the written
 # file is checked.
@@ -17,7 +18,9 @@ BUILD=$1
 PAD=$2
 . "$(dirname "$0")/lib.sh" rf_pad pad
 
-cp "$BUILD/joystat" "$WORK/joystat" || fail "no joystat in $BUILD"
+for p in rf joystat; do
+    cp "$BUILD/$p" "$WORK/$p" || fail "no $p in $BUILD"
+done
 [ -f "$PAD" ] || fail "no $PAD"
 mkfifo "$WORK/js0"
 exec 9<>"$WORK/js0"
@@ -28,18 +31,30 @@ right() { { js_event "$1" 0x02 3; js_event "$2" 0x02 4; } | dd bs=16 count=1 ifl
 button() { js_event "$2" 0x01 "$1" >&9; }
 
 # The state on open: the sticks and the hat centred, the triggers fully out.
-for a in 0 1 3 4 6 7; do js_event 0 0x82 "$a" >&9; done
-js_event -32767 0x82 2 >&9
-js_event -32767 0x82 5 >&9
-for b in 0 1 2 3 4 5 6 7 8 9 10; do js_event 0 0x81 "$b" >&9; done
+at_rest() {
+    for a in 0 1 3 4 6 7; do js_event 0 0x82 "$a" >&9; done
+    js_event -32767 0x82 2 >&9
+    js_event -32767 0x82 5 >&9
+    for b in 0 1 2 3 4 5 6 7 8 9 10; do js_event 0 0x81 "$b" >&9; done
+}
+at_rest
 
 # The sanitizers' run-time wants to be the first library loaded; the stand-in
 # device before it is no fault of the program's.
 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
-printf '%s\n' "cd '$WORK' && RF_JOYSTICK='$WORK/js0' RF_PAD_FIFO='$WORK/js0' LD_PRELOAD='$PAD' ASAN_OPTIONS='$ASAN_OPTIONS' ./joystat; echo \$? > '$WORK/status'; sleep 600" > "$WORK/run.sh"
+printf '%s\n' "cd '$WORK' && RF_JOYSTICK='$WORK/js0' RF_PAD_FIFO='$WORK/js0' LD_PRELOAD='$PAD' ASAN_OPTIONS='$ASAN_OPTIONS' ./rf; echo \$? > '$WORK/status'; sleep 600" > "$WORK/run.sh"
 T new-session -d -s rf -x 80 -y 25 "sh '$WORK/run.sh'" || fail "tmux would not start"
 
+# The shell names the pad at the right of its top bar, and in the title.
+wait_text "Utilities"
+wait_at 0 50 "console-style pad (stand-in)"
+[ "$(row 0 | sed 's/ *$//' | wc -c)" = 79 ] || fail "the top bar's name does not end at column 77: '$(row 0)'"
+title=$(T display -p -t rf '#{pane_title}')
+[ "$title" = "rf: console-style pad (stand-in)" ] || fail "the shell's window title is '$title'"
+T send-keys -t rf Down Enter
 wait_text "Measure a stick:  (A) stick A   (B) stick B"
+# The shell took the FIFO's first records: the state again for the report.
+at_rest
 wait_at 4 5 "Stick A  X:250  Y:250"
 wait_at 4 43 "Stick B  X:250  Y:250"
 expect_at 3 4 "Following: console-style pad (stand-in)"
@@ -95,6 +110,10 @@ T send-keys -t rf -l "PADB"
 T send-keys -t rf Enter
 wait_text "Written to PADB.TXT."
 T send-keys -t rf Escape
+wait_text "Utilities"
+title=$(T display -p -t rf '#{pane_title}')
+[ "$title" = "rf: console-style pad (stand-in)" ] || fail "back in the shell, the window title is '$title'"
+T send-keys -t rf Down Enter
 wait_status
 
 F=$WORK/PADB.TXT

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "platform/codes.h"
@@ -384,10 +385,10 @@ TEST(Sticks, ARecognisedPadIsReadByItsMappingStickBItsRightStick) {
     SDL_JoystickUpdate();
     if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is plugged in";
     host::GamePort port;
-    VirtualPad pad("console-style pad");
-    ASSERT_NE(pad.joystick, nullptr) << SDL_GetError();
-    ASSERT_TRUE(SDL_IsGameController(pad.index));
-    SDL_Joystick* j = pad.joystick;
+    auto pad = std::make_unique<VirtualPad>("console-style pad");
+    ASSERT_NE(pad->joystick, nullptr) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(pad->index));
+    SDL_Joystick* j = pad->joystick;
 
     stick.update(port, 0);
     EXPECT_EQ(port.x_count(), 250);
@@ -440,10 +441,18 @@ TEST(Sticks, ARecognisedPadIsReadByItsMappingStickBItsRightStick) {
     stick.update(port, 0);
     EXPECT_EQ(port.count(2), 500);
     EXPECT_EQ(port.count(3), 125);
+
+    // The pad pulled out: the other one, with no second stick, is stick A.
+    pad.reset();
+    stick.update(port, 0);
+    EXPECT_EQ(port.x_count(), 0);
+    EXPECT_FALSE(port.plugged(host::GamePort::STICK_B));
     SDL_JoystickID id = SDL_JoystickInstanceID(k);
     SDL_JoystickClose(k);
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    stick.update(port, 0);
+    EXPECT_FALSE(port.attached()) << "both gone: the port reads 0xFF";
 }
 
 // A mapping in the file SDL_GAMECONTROLLERCONFIG_FILE names makes a joystick

@@ -456,29 +456,38 @@ TEST(Sticks, ARecognisedPadIsReadByItsMappingStickBItsRightStick) {
 }
 
 // A mapping in the file SDL_GAMECONTROLLERCONFIG_FILE names makes a joystick
-// SDL does not know a pad: stick B is then the right stick the mapping names.
+// SDL does not know a pad: stick B is then the right stick the mapping
+// names.  A pad whose mapping has no sticks (its d-pad on two axes) gives
+// stick A centred, with its face buttons, and no stick B.
 TEST(Sticks, AMappingFileNamedByTheEnvironmentMakesAJoystickAPad) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
-    desc.naxes = 6;
-    desc.nbuttons = 4;
-    desc.vendor_id = 0x1234;
-    desc.product_id = 0x5678;
-    desc.name = "pad without a mapping";
-    char guid[33] = "";
+    auto desc_of = [](const char* name, uint16_t product, int naxes) {
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+        desc.naxes = static_cast<Uint16>(naxes);
+        desc.nbuttons = 4;
+        desc.vendor_id = 0x1234;
+        desc.product_id = product;
+        desc.name = name;
+        return desc;
+    };
+    SDL_VirtualJoystickDesc twin = desc_of("pad without a mapping", 0x5678, 6);
+    SDL_VirtualJoystickDesc flat = desc_of("pad with a d-pad only", 0x5679, 2);
+    char twin_guid[33] = "", flat_guid[33] = "";
     {
         host::SdlStick stick;
         std::string error;
         ASSERT_TRUE(stick.start(error)) << error;
         SDL_JoystickUpdate();
         if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a real joystick is plugged in";
-        int index = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(index, 0) << SDL_GetError();
-        EXPECT_FALSE(SDL_IsGameController(index));
-        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
-        SDL_JoystickDetachVirtual(index);
+        for (auto [desc, guid] : {std::pair{&twin, twin_guid}, std::pair{&flat, flat_guid}}) {
+            int index = SDL_JoystickAttachVirtualEx(desc);
+            ASSERT_GE(index, 0) << SDL_GetError();
+            EXPECT_FALSE(SDL_IsGameController(index));
+            SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, 33);
+            SDL_JoystickDetachVirtual(index);
+        }
     }
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "SDL's game controllers stay started elsewhere";
     TempDir dir;
@@ -487,7 +496,9 @@ TEST(Sticks, AMappingFileNamedByTheEnvironmentMakesAJoystickAPad) {
     ASSERT_TRUE(f);
     // Its right stick on axes 4 and 5, the triggers on 2 and 3.
     std::fprintf(f, "%s,pad without a mapping,a:b0,b:b1,x:b2,y:b3,leftx:a0,lefty:a1,lefttrigger:a2,righttrigger:a3,"
-                    "rightx:a4,righty:a5,platform:Linux,\n", guid);
+                    "rightx:a4,righty:a5,platform:Linux,\n", twin_guid);
+    std::fprintf(f, "%s,pad with a d-pad only,a:b1,b:b0,x:b3,y:b2,dpleft:-a0,dpright:+a0,dpup:-a1,dpdown:+a1,"
+                    "platform:Linux,\n", flat_guid);
     std::fclose(f);
     setenv("SDL_GAMECONTROLLERCONFIG_FILE", file.c_str(), 1);
     host::SdlStick stick;
@@ -495,7 +506,7 @@ TEST(Sticks, AMappingFileNamedByTheEnvironmentMakesAJoystickAPad) {
     bool started = stick.start(error);
     unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
     ASSERT_TRUE(started) << error;
-    int index = SDL_JoystickAttachVirtualEx(&desc);
+    int index = SDL_JoystickAttachVirtualEx(&twin);
     ASSERT_GE(index, 0) << SDL_GetError();
     EXPECT_TRUE(SDL_IsGameController(index));
     SDL_Joystick* j = SDL_JoystickOpen(index);
@@ -510,6 +521,22 @@ TEST(Sticks, AMappingFileNamedByTheEnvironmentMakesAJoystickAPad) {
     EXPECT_EQ(port.count(2), 500);
     EXPECT_EQ(port.count(3), 250);
     EXPECT_EQ(port.stick_buttons(host::GamePort::STICK_B), 2u) << "y (north) is button 4";
+    SDL_JoystickClose(j);
+    SDL_JoystickDetachVirtual(index);
+
+    index = SDL_JoystickAttachVirtualEx(&flat);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    EXPECT_TRUE(SDL_IsGameController(index));
+    j = SDL_JoystickOpen(index);
+    ASSERT_NE(j, nullptr);
+    SDL_JoystickSetVirtualAxis(j, 0, -32768);  // the d-pad held left
+    SDL_JoystickSetVirtualButton(j, 1, 1);     // a, the south button
+    stick.update(port, 0);
+    ASSERT_TRUE(port.attached());
+    EXPECT_EQ(port.x_count(), 250) << "the d-pad feeds nothing";
+    EXPECT_EQ(port.y_count(), 250);
+    EXPECT_EQ(port.buttons(), 1u);
+    EXPECT_FALSE(port.plugged(host::GamePort::STICK_B));
     SDL_JoystickClose(j);
     SDL_JoystickDetachVirtual(index);
 }

@@ -157,10 +157,13 @@ bool SdlStick::read_stick(const Pad& pad, int which, int& x, int& y, unsigned& b
         // d-pad and the other buttons feed nothing.
         SDL_GameControllerAxis ax = which == 0 ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX;
         SDL_GameControllerAxis ay = which == 0 ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY;
-        if (!sdl->GameControllerHasAxis(pad.controller, ax) || !sdl->GameControllerHasAxis(pad.controller, ay))
-            return false;
-        x = axis_to_count(sdl->GameControllerGetAxis(pad.controller, ax));
-        y = axis_to_count(sdl->GameControllerGetAxis(pad.controller, ay));
+        // A pad without a right stick has no stick B; one without a left
+        // stick (a d-pad-only pad) still gives stick A, centred, with its
+        // buttons.
+        bool has = sdl->GameControllerHasAxis(pad.controller, ax) && sdl->GameControllerHasAxis(pad.controller, ay);
+        if (!has && which == 1) return false;
+        x = has ? axis_to_count(sdl->GameControllerGetAxis(pad.controller, ax)) : 250;
+        y = has ? axis_to_count(sdl->GameControllerGetAxis(pad.controller, ay)) : 250;
         SDL_GameControllerButton b1 = which == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_X;
         SDL_GameControllerButton b2 = which == 0 ? SDL_CONTROLLER_BUTTON_B : SDL_CONTROLLER_BUTTON_Y;
         if (sdl->GameControllerGetButton(pad.controller, b1)) buttons |= 1;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "platform/host/pc/machine.h"
 #include "platform/host/sticks/stick.h"
 #include "platform/host/terminal/rep_probe.h"
+#include "platform/host/terminal/screen_handoff.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_frontend.h"
 #include "platform/host/terminal/terminfo.h"
@@ -728,4 +730,37 @@ TEST(TerminalFrontend, RepKindsHandedOverHoldOnlyForTheirTerminal) {
     }
     unsigned kinds = 0;
     EXPECT_FALSE(host::rep_handed_over(nullptr, 0x8803, "xterm-256color", true, kinds)) << "started alone";
+}
+
+// At the end, mouse reporting is turned off and what the terminal sent until
+// it took that in is read (TakesTheTerminal... and the click runs show the
+// reports go): a key among it is still handed back to the caller, like any
+// key the program read and did not use.
+TEST(TerminalFrontend, AKeyTypedWhileTheMouseIsQuietedAtTheEndGoesBackToTheCaller) {
+    Pty pty;
+    pty.respond = [](const std::string& bytes) {
+        // The mouse's reports end where the terminal takes the order in;
+        // a key typed just before that, then the answer.
+        return bytes.find("\x1b[?1000l") != std::string::npos ? std::string("k\x1b[<35;3;3M\x1b[2;1R") : std::string();
+    };
+    static host::Machine caller;
+    host::HandedKeys none;
+    host::ScreenHandoff handoff(caller, none, nullptr, false);
+    pid_t pid = fork();
+    if (pid == 0) {
+        host::Machine& m = host::machine();
+        host::take_handed_screen(m);
+        host::Terminal term;
+        if (!term.open(pty.slave.c_str())) _exit(3);
+        host::TerminalFrontend fe(m, term, xterm_display(), nullptr);
+        fe.start();
+        fe.finish();
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    host::HandedKeys left;
+    ASSERT_TRUE(handoff.left_keys(left));
+    EXPECT_EQ(left.codes, std::vector<uint16_t>({0x256B})) << testing::PrintToString(left.bytes);
 }

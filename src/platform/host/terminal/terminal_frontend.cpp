@@ -111,10 +111,11 @@ void TerminalFrontend::finish() {
     if (!started_ || finished_) return;
     finished_ = true;
     if (m_.frontend == this) m_.frontend = nullptr;
+    // Keys typed while the mouse is quieted are read with its reports.
+    if (tty_alive_ && options_.mouse && term_.taken()) quiet_mouse();
     // What this program read and did not use is its caller's to read next.
     handoff_leave(take_unused());
     const uint16_t* page = reinterpret_cast<const uint16_t*>(m_.video.bytes());
-    if (tty_alive_ && options_.mouse && term_.taken()) quiet_mouse();
     if (tty_alive_) {
         const TermCaps& caps = presenter_.display().caps;
         // Without an alternate screen to leave, the program's screen is

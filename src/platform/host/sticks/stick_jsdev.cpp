@@ -87,12 +87,15 @@ void JsdevStick::read_maps(dev_t rdev) {
     uint8_t naxes = 0, nbuttons = 0;
     uint8_t axmap[ABS_CNT] = {};
     uint16_t btnmap[KEY_MAX - BTN_MISC + 1] = {};
-    ioctl(fd_, JSIOCGAXES, &naxes);
-    ioctl(fd_, JSIOCGBUTTONS, &nbuttons);
-    if (ioctl(fd_, JSIOCGAXMAP, axmap) < 0) naxes = 0;
-    if (ioctl(fd_, JSIOCGBTNMAP, btnmap) < 0) nbuttons = 0;
     char name[128] = {};
     if (ioctl(fd_, JSIOCGNAME(sizeof name - 1), name) > 0) name_ = name;
+    // A device that does not give its maps is taken as a stream is.
+    if (ioctl(fd_, JSIOCGAXES, &naxes) < 0 || ioctl(fd_, JSIOCGBUTTONS, &nbuttons) < 0 ||
+        ioctl(fd_, JSIOCGAXMAP, axmap) < 0 || ioctl(fd_, JSIOCGBTNMAP, btnmap) < 0) {
+        use_map(js_stream_port_map());
+        return;
+    }
+    maps_read_ = true;
     std::string driver = driver_of(rdev);
     JsDeviceMaps device;
     device.axes = axmap;
@@ -113,7 +116,7 @@ void JsdevStick::use_map(const JsPortMap& map) {
     }
     // A device's stick B is there from the start when its maps have one; a
     // stream's from the first record that names it.
-    b_seen_ = kind_ == DEVICE && map.has_b();
+    b_seen_ = maps_read_ && map.has_b();
 }
 
 bool JsdevStick::plausible(const unsigned char r[8]) {
@@ -136,7 +139,7 @@ void JsdevStick::take(const unsigned char r[8]) {
         unsigned bit = 1u << role;
         buttons_ = value ? (buttons_ | bit) : (buttons_ & ~bit);
     }
-    if (role >= 2 && kind_ != DEVICE) b_seen_ = true;
+    if (role >= 2 && !maps_read_) b_seen_ = true;
 }
 
 void JsdevStick::feed(const unsigned char* bytes, std::size_t count) {

@@ -3,7 +3,7 @@
 // events included), followed as its events come.  Anything else is refused.
 // A joystick device's axes and buttons are taken by what they are, from its
 // axis and button maps (stick_jsmap.h); its stick B is there when the maps
-// give it one.  A file or FIFO has no maps: its axes 0 and 1 and buttons 0
+// give it one.  A device that does not give its maps is taken as a stream.  A file or FIFO has no maps: its axes 0 and 1 and buttons 0
 // and 1 are stick A, axes 2 and 3 and buttons 2 and 3 stick B (the port's
 // buttons 3 and 4), plugged in from the first record that names one of them
 // on.
@@ -93,6 +93,7 @@ private:
     int8_t axis_role_[256];
     int8_t button_role_[256];
     std::string name_;
+    bool maps_read_ = false;  // the device gave its maps (map_ is theirs)
 };
 
 }  // namespace host

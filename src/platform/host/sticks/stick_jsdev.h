@@ -3,10 +3,10 @@
 // events included), followed as its events come.  Anything else is refused.
 // A joystick device's axes and buttons are taken by what they are, from its
 // axis and button maps (stick_jsmap.h); its stick B is there when the maps
-// give it one.  A device that does not give its maps is taken as a stream.  A file or FIFO has no maps: its axes 0 and 1 and buttons 0
-// and 1 are stick A, axes 2 and 3 and buttons 2 and 3 stick B (the port's
-// buttons 3 and 4), plugged in from the first record that names one of them
-// on.
+// give it one.  A file or FIFO has no maps (nor has a device that does not
+// give them): its axes 0 and 1 and buttons 0 and 1 are stick A, axes 2 and
+// 3 and buttons 2 and 3 stick B (the port's buttons 3 and 4), plugged in
+// from the first record that names one of them on.
 //
 // An update reads a bounded amount.  When a FIFO's writer goes away its half
 // record is dropped and the FIFO waits, quiet, for the next writer; a plain

@@ -207,26 +207,42 @@ TEST(Launcher, AStartedProgramFindsItsCallersScreenAndKeysAndLeavesItsOwn) {
 }
 
 // A number under the variable that names a standard stream or a file that
-// only looks like a screen is neither read nor closed: a script that sets it
-// by mistake keeps its output.
+// only looks like a handed-on one (the very bytes of one, in a file or an
+// anonymous file not sealed as ours) is neither read nor closed: a script
+// that sets it by mistake keeps its output.
 TEST(Launcher, AHandedScreenIsOnlyOurOwnAnonymousFile) {
-    static host::Machine started;
+    static host::Machine caller, started;
     pid_t pid = fork();
     if (pid == 0) {
         auto still_open = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
         bool ok = true;
-        // Standard output redirected to a regular file of a screen's size.
+        // The bytes of a real hand-over.
+        std::string block;
+        {
+            host::ScreenHandoff real(caller, host::HandedKeys(), nullptr, false);
+            const char* number = getenv("RF_SCREEN_FD");
+            int fd = number ? std::atoi(number) : -1;
+            struct stat st;
+            ok &= fd > 2 && fstat(fd, &st) == 0 && st.st_size > 0;
+            block.resize(ok ? static_cast<std::size_t>(st.st_size) : 0);
+            ok &= pread(fd, &block[0], block.size(), 0) == static_cast<ssize_t>(block.size());
+        }
+        auto holding_block = [&](int fd) {
+            return fd >= 0 && pwrite(fd, block.data(), block.size(), 0) == static_cast<ssize_t>(block.size());
+        };
+        // Standard output redirected to a regular file holding them.
         std::string path = std::filesystem::temp_directory_path() / ("rf_screen_stdout" + std::to_string(getpid()));
         int file = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-        ok &= file >= 0 && ftruncate(file, host::Video::kBytes + 2) == 0;
+        ok &= holding_block(file);
         ok &= dup2(file, 1) == 1;
         setenv("RF_SCREEN_FD", "1", 1);
         ok &= !host::take_handed_screen(started) && still_open(1);
-        // The same file at a descriptor of its own, and a memfd of another name.
+        // The same file at a descriptor of its own, and an anonymous file of
+        // our name holding them, but not sealed.
         setenv("RF_SCREEN_FD", std::to_string(file).c_str(), 1);
         ok &= !host::take_handed_screen(started) && still_open(file);
-        int other = memfd_create("rf-screenx", 0);
-        ok &= other >= 0 && ftruncate(other, host::Video::kBytes + 2) == 0;
+        int other = memfd_create("rf-screen", MFD_ALLOW_SEALING);
+        ok &= holding_block(other);
         setenv("RF_SCREEN_FD", std::to_string(other).c_str(), 1);
         ok &= !host::take_handed_screen(started) && still_open(other);
         for (const char* stream : {"0", "2"}) {

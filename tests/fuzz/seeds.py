@@ -290,10 +290,66 @@ FILES_SEEDS = {
     "signal": [0x01] + [5, 0, 12, 5, 0, 0, 5, 0, 1, 5, 0, 2] + save(0, 12),
 }
 
+# report_fuzz: a head byte (bit 0 stick B, bit 1 CR LF, bit 2 no options
+# file, bit 3 a setup's calibration nudged), the file's length / 3, the
+# record's first 20 bytes, the rest's steps, the sweep's steps, the text's room.
+REPORT_SPECIAL = [0, 1, 2, 751, 752, 767, 768, 250, 500]
+
+
+def count(v):
+    """A count as report_fuzz reads it: a special value, or two bytes."""
+    if v in REPORT_SPECIAL:
+        return [2 * REPORT_SPECIAL.index(v)]
+    for hi in range(18, 256):
+        for lo in range(256):
+            if ((hi << 8) | lo) % 769 == v:
+                return [hi, lo]
+
+
+def report(head, length, cal, rest, sweep, room=2560):
+    out = [head, length // 3] + sum((le16(v) for v in cal), [])
+    out += [len(rest)] + sum(rest, [])
+    out += [len(sweep)] + sum(sweep, [])
+    return out + le16(room - 1)
+
+
+def rest_run(x, y, times):
+    """The rest: a reading at (x, y), then a run of it."""
+    return [[0] + count(x) + count(y), [3, times - 1]]
+
+
+def sweep_at(x, y, op=1, times=None):
+    return [op] + count(x) + count(y) + (le16(times - 1) if times else [])
+
+
+CAL = [0, 125, 250, 375, 500, 0, 125, 250, 375, 500]
+SQUARE = [(0, 0), (250, 0), (500, 0), (500, 250), (500, 500), (250, 500), (0, 500), (0, 250), (250, 250)]
+REPORT_SEEDS = {
+    "square": report(0, 492, CAL, rest_run(250, 250, 120)[:1] + [[3, 118]], [sweep_at(x, y) for x, y in SQUARE]),
+    "short_file": report(0, 6, [10, 60, 110, 160, 210] * 2, rest_run(250, 250, 120), [sweep_at(x, y) for x, y in SQUARE]),
+    "unordered": report(8, 492, [3, 2] + CAL[2:], rest_run(250, 250, 120), [sweep_at(x, y) for x, y in SQUARE]),
+    "no_file_b_crlf": report(1 | 2 | 4, 0, CAL, [[0] + count(300) + count(310), [2, 20], [3, 100]],
+                             [sweep_at(300 + dx, 310 + dy) for dx, dy in ((200, 0), (0, 200), (-200, 0), (0, -200))]),
+    "still": report(0, 492, CAL, rest_run(250, 250, 120), [sweep_at(250, 250)]),
+    "at_limit": report(0, 492, CAL, rest_run(760, 768, 60) + rest_run(768, 768, 60), [sweep_at(768, 768), sweep_at(0, 0)]),
+    "long_sweep": report(0, 492, CAL, rest_run(250, 250, 120),
+                         [sweep_at(x, y, 7, 4096) for x, y in SQUARE] + [sweep_at(0, 0, 0xFF)]),
+    "ends_apart": report(2, 492, CAL, [[0] + count(0) + count(0), [0] + count(768) + count(768)],
+                         [sweep_at(0, 768), sweep_at(768, 0)], room=40),
+    # The screens' choices after a still report: keys (a, Esc among others,
+    # an extended key), then a button held from the start, let go, and
+    # clicks on letters and elsewhere.
+    "choices_keys": report(16, 492, CAL, rest_run(250, 250, 120), [sweep_at(250, 250)])
+    + [0, 0, 6, 0, 2, 0, 5, 0, 3, 7, 6, 1, 0, 1, 4, 0, 4, 9, 8, 6, 2, 3, 0, 1, 3],
+    "choices_clicks": report(16, 492, CAL, rest_run(250, 250, 120), [sweep_at(250, 250)])
+    + [3, 1, 8, 1, 5, 5, 3, 2, 3, 1, 7, 0, 1, 8, 3, 2, 1, 0, 0, 3, 1, 40, 12],
+}
+
 SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,
          "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS, "screen_fuzz": SCREEN_SEEDS,
          "joystick_fuzz": JOYSTICK_SEEDS, "machine_fuzz": MACHINE_SEEDS,
-         "jsdev_fifo_fuzz": FIFO_SEEDS, "files_fuzz": FILES_SEEDS}
+         "jsdev_fifo_fuzz": FIFO_SEEDS, "files_fuzz": FILES_SEEDS,
+         "report_fuzz": REPORT_SEEDS}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(sys.argv[1], target)

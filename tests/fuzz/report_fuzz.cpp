@@ -30,7 +30,11 @@
 //   scripted machine: keys waiting are all taken, Esc among them acting,
 //   else the first that is a choice; without keys, a button that goes down
 //   after all were up answers with the character under the pointer once it
-//   is let go, and a button held from before answers nothing.
+//   is let go, and a button held from before answers nothing;
+// - with bit 5, the notices the report and the test show when they cannot
+//   go on (the report's own lines of any text, the test's two): the lines
+//   shown where they belong, null ones blank, answered by any key (taken)
+//   or a button (let go first), and the screen given back as it was.
 #include <stdint.h>
 #include <string.h>
 
@@ -43,6 +47,7 @@
 
 #include "fuzz_check.h"
 #include "joystat/joystat.h"
+#include "joytest/joytest.h"
 #include "joystick/calibrate.h"
 #include "joystick/joystick.h"
 #include "mouse/mouse.h"
@@ -214,6 +219,53 @@ void choices(ByteReader& in) {
         CHECK(sm.screen() == before);
         if (click) CHECK(sm.pc().mouse.buttons() == 0 && mouse_cursor_state == 1);
     }
+}
+
+// A notice, shown and answered.
+void notice(ByteReader& in) {
+    fresh_start();
+    ClickMachine sm(folder());
+    sm.poll_cost_us = 0;
+    sm.recording = false;
+    mouse_init();
+    sm.fill_pattern();
+    std::vector<uint8_t> before = sm.screen();
+    uint8_t pick = in.u8();
+    std::string text[5];
+    const char* lines[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        size_t n = in.u8() % NOTICE_W;  // what fits inside
+        for (size_t k = 0; k < n; ++k) text[i] += static_cast<char>(' ' + in.u8() % 95);
+        if (pick & (2 << i)) lines[i] = text[i].c_str();
+    }
+    static const char* const no_port[5] = {"This machine does not have a game port installed!", 0,
+                                          "You cannot configure a joystick until you have",
+                                          "      installed a game port and joystick.", 0};
+    const char* const* shown = pick % 3 == 2 ? no_port : lines;
+    bool by_key = in.u8() & 1;
+    uint16_t code = in.u16();
+    bool seen = true;
+    sm.at_poll(sm.polls() + 1, [&](host::Machine& m) {
+        for (int i = 0; i < 5 && pick % 3 != 1; ++i) {
+            std::string want = shown[i] ? shown[i] : "";
+            std::string row = sm.text(NOTICE_X + 1, NOTICE_Y + 1 + i, NOTICE_W - 1);
+            if (row.compare(0, want.size(), want) != 0) seen = false;
+            if (row.find_first_not_of(' ', want.size()) != std::string::npos) seen = false;
+        }
+        if (by_key) {
+            m.keyboard.push(code == 0 ? 0x1C0D : code);
+        } else {
+            m.mouse.set_buttons(host::MouseDriver::LEFT);
+            sm.let_go = 2;
+        }
+    });
+    if (pick % 3 == 0) notice_show(lines);
+    else if (pick % 3 == 1) notice_no_data();
+    else notice_no_port();
+    CHECK(seen);
+    CHECK(sm.screen() == before);
+    CHECK(kbd_ready() == 0);
+    CHECK(sm.pc().mouse.buttons() == 0);
 }
 
 }  // namespace
@@ -408,5 +460,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    eol));
     if (said && stick == REPORT_STICK_A) CHECK(text.find(said) != std::string::npos);
     if (head & 16) choices(in);
+    if (head & 32) notice(in);
     return 0;
 }

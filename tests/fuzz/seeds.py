@@ -343,6 +343,14 @@ REPORT_SEEDS = {
     + [0, 0, 6, 0, 2, 0, 5, 0, 3, 7, 6, 1, 0, 1, 4, 0, 4, 9, 8, 6, 2, 3, 0, 1, 3],
     "choices_clicks": report(16, 492, CAL, rest_run(250, 250, 120), [sweep_at(250, 250)])
     + [3, 1, 8, 1, 5, 5, 3, 2, 3, 1, 7, 0, 1, 8, 3, 2, 1, 0, 0, 3, 1, 40, 12],
+    # The notices: the report's own lines (two of five), answered by a key;
+    # the test's data notice by a click; the no-port notice by a key.
+    "notice_lines": report(32, 492, CAL, rest_run(250, 250, 120), [sweep_at(250, 250)])
+    + [0b01010, 3, 65, 66, 67, 2, 68, 69, 0, 0, 1, 0x0D, 0x1C],
+    "notice_click": report(32, 492, CAL, rest_run(250, 250, 120), [sweep_at(250, 250)])
+    + [1, 0, 0, 0, 0, 0, 0],
+    "notice_no_port": report(32, 492, CAL, rest_run(250, 250, 120), [sweep_at(250, 250)])
+    + [2, 0, 0, 0, 0, 0, 1, 0x1B, 0x01],
 }
 
 SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,

@@ -41,18 +41,18 @@ def main():
     total = [sum(r[i] for r in rows) for i in range(1, 5)]
     line("total", *total)
 
-    # The goals: 95 % of the lines and 85 % of the branches in total, and no
+    # The goals: 97 % of the lines and 86 % of the branches in total, and no
     # file below 85 % of its lines.
     short = [r[0] for r in rows if percent(r[2], r[1]) < 85.0]
     lines_pc, branches_pc = percent(total[1], total[0]), percent(total[3], total[2])
     missed = []
-    if lines_pc < 95.0:
-        missed.append(f"lines {lines_pc:.1f}% < 95%")
-    if branches_pc < 85.0:
-        missed.append(f"branches {branches_pc:.1f}% < 85%")
+    if lines_pc < 97.0:
+        missed.append(f"lines {lines_pc:.1f}% < 97%")
+    if branches_pc < 86.0:
+        missed.append(f"branches {branches_pc:.1f}% < 86%")
     if short:
         missed.append("below 85% of lines: " + ", ".join(short))
-    print("goals (95% of lines, 85% of branches, no file below 85% of lines): " +
+    print("goals (97% of lines, 86% of branches, no file below 85% of lines): " +
           ("met" if not missed else "not met: " + "; ".join(missed)))
 
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev libncurses-dev ncurses-term libvterm-dev pkg-config python3-pyte tmux dosbox python3 xvfb xdotool mandoc zip
+need_packages cmake ninja-build g++ libgtest-dev libsdl2-dev libncurses-dev ncurses-term libvterm-dev pkg-config python3-pyte screen tmux dosbox python3 xvfb xdotool mandoc zip
 # node and npm: the DOS programs' runs in DOSBox-X (an npm package) come in
 # the default workflow, the page's tests after it.
 command -v node >/dev/null || need_packages nodejs

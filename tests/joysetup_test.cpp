@@ -48,6 +48,7 @@ const int kTextRow = SETUP_WIN_Y + 2, kReadoutRow = SETUP_WIN_Y + 5, kPromptRow 
 struct Setup : ::testing::Test {
     ScriptedMachine sm;
     std::vector<std::string> seen;  // step texts seen at the looks
+    std::string at_the_frame;        // texts seen running into the window's right edge
 
     Setup() {
         sm.poll_limit = 2'000'000;
@@ -57,7 +58,16 @@ struct Setup : ::testing::Test {
     int run() { return sm.run_app(setup_main, {"joysetup.exe"}).status; }
     void at(uint64_t ms, host::Action a) { sm.at_ms(ms, std::move(a)); }
     void look(uint64_t ms) {
-        at(ms, [this](host::Machine&) { seen.push_back(sm.text(SETUP_WIN_X + 1, kTextRow, 12)); });
+        at(ms, [this](host::Machine&) {
+            seen.push_back(sm.text(SETUP_WIN_X + 1, kTextRow, 12));
+            keeps_off_the_frame();
+        });
+    }
+    // The step's texts and prompt leave the window's last column blank.
+    void keeps_off_the_frame() {
+        for (int row : {kTextRow, kTextRow + 1, kPromptRow}) {
+            if (sm.text(SETUP_WIN_X + SETUP_WIN_W - 1, row, 1) != " ") at_the_frame += sm.text(SETUP_WIN_X, row, SETUP_WIN_W) + "\n";
+        }
     }
     // Centre at (cx, cy) taken by Enter at 100 ms; once the rest has been
     // read the stick visits the given corners, 100 ms each, and Enter ends
@@ -216,6 +226,7 @@ TEST_F(Setup, ThreeStepsWithEnterAndYesSaveTheMeasuredCalibrationWithZerosInANew
     std::string readout, direction_shown;
     at(t + 200, [&](host::Machine&) {
         seen.push_back(sm.text(SETUP_WIN_X + 1, kTextRow, 12));
+        keeps_off_the_frame();
         readout = sm.text(SETUP_WIN_X + 3, kReadoutRow + 1, 20);
     });
     at(t + 300, act::stick(20, 200));  // left of the new x_low 160
@@ -224,6 +235,7 @@ TEST_F(Setup, ThreeStepsWithEnterAndYesSaveTheMeasuredCalibrationWithZerosInANew
     EXPECT_EQ(run(), SETUP_SAVED);
 
     EXPECT_EQ(seen, (std::vector<std::string>{"Step 1 of 3:", "Step 2 of 3:", "Step 3 of 3:"}));
+    EXPECT_EQ(at_the_frame, "");
     EXPECT_EQ(readout, "    O       Y:200   ") << "the centre classifies as centre";
     EXPECT_EQ(direction_shown, "<           Y:200   ");
     std::string bytes;

@@ -180,7 +180,7 @@ static int16_t setup_range(const int16_t centre[2], const int16_t spread[2], Joy
 // Step 3: the directions live with the new calibration, until (Y)es, (N)o
 // or Esc, typed or clicked.  SETUP_GO for yes.
 static int16_t setup_check(const JoyCalibration* cal) {
-    setup_texts("Step 3 of 3: check the directions with the new calibration.", "",
+    setup_texts("Step 3 of 3: move the stick and check the directions shown", "with the new calibration.",
                 "Save this calibration?   (Y)es   (N)o");
     stick_ask(0, STICK_ANY);
     joy_wait_release();

@@ -29,7 +29,7 @@ click() { T send-keys -t rf -l $'\e[<0;'"$(($1 + 1));$(($2 + 1))M"$'\e[<0;'"$(($
 # The demo stick does the setup's first two steps by itself; Y saves.
 setup_by_the_demo() {
     wait_text "Step 1 of 3: centre the stick,"
-    wait_text "Step 3 of 3: check the directions" 40
+    wait_text "Step 3 of 3:" 40
     T send-keys -t rf y
     wait_gone "Step 3 of 3"
     wait_text "Utilities"

@@ -103,7 +103,7 @@ stick $REST
 wait_text "X:$cx   lowest   0   highest $hi"
 wait_text "Y:$cx   lowest   0   highest $hi"
 T send-keys -t rf Enter
-wait_text "Step 3 of 3: check the directions with the new calibration."
+wait_text "Step 3 of 3: move the stick and check the directions shown"
 wait_text "centre"
 wait_at 12 17 "O"
 stick $TOP

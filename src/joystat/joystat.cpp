@@ -199,7 +199,7 @@ static bool report_show_loop(const ReportResult* r, int16_t* written) {
         }
         if (report_is(c, 'W')) {
             mouse_cursor(0);
-            if (file_save("Write the report to:", ".TXT", "JOYSTAT", length, report_file) == 1) {
+            if (file_save("Write the report to: ", ".TXT", "JOYSTAT", length, report_file) == 1) {
                 *written = 1;
                 // The dialog keeps no path longer than its name's storage.
                 char text[REPORT_WIN_W + 1];

@@ -92,7 +92,7 @@ demo)
     wait_text "(W)rite again replaces JOYSTAT.TXT without asking."
     cp "$WORK/JOYSTAT.TXT" "$WORK/first.txt"
     T send-keys -t rf w
-    wait_text "Write the report to:JOYSTAT "
+    wait_text "Write the report to: JOYSTAT "
     T send-keys -t rf Enter
     wait_text "Written to JOYSTAT.TXT."
     pane | grep -qF "already exists" && fail "the second write asked"

@@ -629,7 +629,9 @@ TEST(TerminalFrontend, TheRepProbeDecidesWhatIsRepeated) {
         pty.respond = [&](const std::string& bytes) {
             shown.feed(bytes);
             std::string answers = shown.take_answers();
-            if (c.answers == HONOURS || c.answers == IGNORES) return "ab" + answers + "c";
+            // Keys typed around the answers, and only where something was
+            // asked: a write that asks nothing gets nothing back.
+            if (c.answers == HONOURS || c.answers == IGNORES) return answers.empty() ? answers : "ab" + answers + "c";
             if (c.answers == ASCII_ONLY) {
                 std::string out;
                 for (std::size_t at = bytes.find("\x1b[6n"); at != std::string::npos; at = bytes.find("\x1b[6n", at + 1))

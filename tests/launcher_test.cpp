@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <csignal>
 
@@ -25,8 +26,22 @@
 
 namespace {
 
+// A file in a folder of this process's own, removed when it ends: another
+// test process (or checkout) writing a script of the same name while this
+// one runs it would make it busy.
+std::string temp_path(const std::string& name) {
+    static char folder[PATH_MAX];
+    if (!folder[0]) {
+        std::string t = (std::filesystem::temp_directory_path() / "rf_launcher_XXXXXX").string();
+        if (!mkdtemp(t.data())) ADD_FAILURE() << "no temporary folder";
+        snprintf(folder, sizeof folder, "%s", t.c_str());
+        std::atexit([] { std::filesystem::remove_all(folder); });
+    }
+    return std::string(folder) + "/" + name;
+}
+
 std::string script(const std::string& name, const std::string& body, bool executable = true) {
-    std::string path = std::filesystem::temp_directory_path() / name;
+    std::string path = temp_path(name);
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     chmod(path.c_str(), executable ? 0755 : 0644);
     return path;
@@ -35,7 +50,7 @@ std::string script(const std::string& name, const std::string& body, bool execut
 }  // namespace
 
 TEST(Launcher, WaitGivesTheExitStatusOrMinusOneWhenNothingStarted) {
-    std::string out = std::filesystem::temp_directory_path() / "rf_launcher_args";
+    std::string out = temp_path("rf_launcher_args");
     std::string seven = script("rf_launcher_seven", "echo \"$0 $1 $2\" > " + out + "; exit 7");
     EXPECT_EQ(host::run_and_wait(seven, {"SETUP.EXE", "a b", "c"}), 7);
     std::ifstream in(out);
@@ -189,7 +204,7 @@ TEST(Launcher, AStartedProgramFindsItsCallersScreenAndKeysAndLeavesItsOwn) {
 
     // A descriptor that is not a handed-on screen leaves the screen alone.
     uint16_t before = started.video.cell(0, 0);
-    std::string wrong_size = std::filesystem::temp_directory_path() / "rf_screen_wrong";
+    std::string wrong_size = temp_path("rf_screen_wrong");
     std::ofstream(wrong_size) << "not a screen";
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

@@ -114,6 +114,10 @@ TERM_SEEDS = {
     "utf8": [4] + list("é☺€ ─│ 日".encode()) + [0xC3, 0x28, 0xE2, 0x82, 0xF4, 0x90, 0x80, 0x80, 0xC0, 0xAF],
     "overlong": [5] + list(b"\x1b[" + b"1;" * 30 + b"A" + b"\x1b[<" + b"9" * 40 + b"M" + b"z"),
     "positions": [6] + list(b"\x1b[3;5R\x1b[1;2R\x1b[25;80Ra\x1b[2R\x1b[0;0R\x1b[2;R"),
+    # Answers among UTF-8 characters and an SS3 cut short, in reads of
+    # uneven lengths: the answers are events of their own in any pieces.
+    "positions_split": [1, 0x68] + [0xB4] * 14 + [0x1B, 0x4F] + [0xB4] * 9 + [0xAF] + [0xB4] * 23
+    + [0x6D, 0xB4, 0xB4] + list(b"\x1b[2;3R") + [0xB4] * 3 + list(b"\x1b[2;R") + [0xCB],
 }
 
 def dos(flags, path, *rest):

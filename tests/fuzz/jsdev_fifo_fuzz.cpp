@@ -1,11 +1,15 @@
 // Fuzzing the js_event source on what a path can be: a FIFO whose writers
 // come and go (each writing any bytes in any pieces, perhaps stopping in the
 // middle of a record), a plain file emptied and written again, and a path
-// that is missing, a directory, a device that is no joystick or a socket.
+// that is missing, a directory, a device that is no joystick, a socket or a
+// joystick device node with no device behind it.
 //
 // Checked, for every input:
 // - a path that is not a FIFO, a plain file or a joystick device is refused
-//   with the reason, naming the path, and leaves the port empty;
+//   with the reason, naming the path, and leaves the port empty; so is a
+//   joystick device node that cannot be opened, with the system's reason;
+// - a FIFO or a file has the stream's map (axes and buttons 0 to 3 in
+//   order), no device name, and is named by its path's last part;
 // - a FIFO is waited on and a plain file polled, and until a writer comes the
 //   port shows a centred stick A and no stick B;
 // - after every update the port shows exactly the stick's state: A's counts
@@ -21,6 +25,7 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -34,7 +39,8 @@
 namespace {
 
 struct Paths {
-    std::string dir, fifo, file, missing, folder, socket;
+    std::string dir, fifo, file, missing, folder, socket, node;
+    bool node_made = false;
     Paths() {
         const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         dir = std::string(base) + "/jsdev_fifo_fuzz." + std::to_string(getpid());
@@ -44,6 +50,11 @@ struct Paths {
         missing = dir + "/missing";
         folder = dir + "/folder";
         socket = dir + "/socket";
+        // The input major's last joystick minor, which nothing is behind on
+        // a machine without 32 joysticks.  Only root may make it.
+        node = dir + "/js31";
+        node_made = mknod(node.c_str(), S_IFCHR | 0600, makedev(13, 31)) == 0;
+        if (!node_made) fprintf(stderr, "jsdev_fifo_fuzz: no device node (%s): that case is not run\n", strerror(errno));
         if (mkfifo(fifo.c_str(), 0600) != 0) finding("cannot make the FIFO");
         mkdir(folder.c_str(), 0700);
         int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -133,6 +144,13 @@ void check_state(const host::JsdevStick& s, const State& st) {
     if (st.b) CHECK(s.b_x() == st.bx && s.b_y() == st.by && s.b_buttons() == st.buttons >> 2);
 }
 
+// What a FIFO or file opened as NAME says of itself.
+void check_stream(const host::JsdevStick& s, const char* name) {
+    CHECK(s.source() == std::string("js_event file ") + name);
+    CHECK(s.device_name().empty());
+    for (int k = 0; k < 4; ++k) CHECK(s.port_map().axis[k] == k && s.port_map().button[k] == k);
+}
+
 void write_all(int fd, const uint8_t* p, size_t n) {
     CHECK(write(fd, p, n) == static_cast<ssize_t>(n));
 }
@@ -170,10 +188,26 @@ std::vector<uint8_t> session_bytes(ByteReader& in, State* st, bool& well_formed)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Paths& p = paths();
     ByteReader in(data, size);
-    uint8_t kind = in.u8() % 8;
+    uint8_t kind = in.u8() % 9;
     host::JsdevStick stick;
     host::GamePort port;
     std::string error;
+
+    if (kind == 8) {  // a joystick device node with nothing behind it
+        if (!p.node_made) return 0;
+        int fd = open(p.node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            return 0;  // a joystick is there after all
+        }
+        std::string what = strerror(errno);
+        CHECK(!stick.open(p.node, error));
+        CHECK(error == p.node + ": " + what);
+        port.set_stick(1, 2, 3);
+        stick.update(port, 0);
+        CHECK(!port.attached() && stick.wait_fd() == -1);
+        return 0;
+    }
 
     if (kind >= 4) {  // nothing a stick can be read from
         const char* dev = "/dev/null";
@@ -196,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind <= 1) {  // a FIFO and its writers
         CHECK(stick.open(p.fifo, error));
         CHECK(stick.wait_fd() >= 0 && !stick.needs_timed_updates());
+        check_stream(stick, "fifo");
         stick.update(port, 0);  // no writer yet: quiet, centred
         check_state(stick, State());
         check_port(stick, port);
@@ -218,6 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bytes.insert(bytes.end(), more.begin(), more.end());
             pieces(in, w, bytes, stick, port);
             close(w);
+            stick.ask(session & 1, session);  // a real stick takes no notice
             stick.update(port, 0);  // the rest, the writer's end, a half record dropped
             check_port(stick, port);
             stick.update(port, 0);  // quiet until the next writer
@@ -234,6 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(w >= 0);
     CHECK(stick.open(p.file, error));
     CHECK(stick.wait_fd() == -1 && stick.needs_timed_updates());
+    check_stream(stick, "file");
     for (int round = 0; !in.done() && round < 6; ++round) {
         bool well_formed;
         std::vector<uint8_t> junk = session_bytes(in, nullptr, well_formed);

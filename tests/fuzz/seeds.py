@@ -270,7 +270,7 @@ FIFO_SEEDS = {
     # A plain file: bytes, then emptied and written again shorter.
     "file": [2] + [0, 120] + [0xAA] * 120 + [9] + whole_state(0, 0, 100, 100, 3) + [1]
     + [0, 0, 0, 0, 1, 0, 1, 0] + [0, 50] + list(range(50)) + [64] + whole_state(7, 7, 7, 7, 0) + [0],
-    "missing": [4], "directory": [5], "socket": [6], "device": [7],
+    "missing": [4], "directory": [5], "socket": [6], "device": [7], "device_node": [8],
 }
 
 # files_fuzz's names: 0 A.DAT, 1 B.DAT, 2 RO.DAT, 3 LINK.DAT, 4 CHAIN.DAT,
@@ -357,11 +357,39 @@ REPORT_SEEDS = {
     + [2, 0, 0, 0, 0, 0, 1, 0x1B, 0x01],
 }
 
+# jsmap_fuzz: a driver (index into its table), the numbers of axes and of
+# buttons, then each axis's code (below 0x80 one of the table's) and each
+# button's (below 0xC0 one of the table's, else two bytes of a raw code).
+AX = {"x": 0, "y": 1, "z": 2, "rx": 3, "ry": 4, "rz": 5, "throttle": 6, "rudder": 7, "wheel": 8,
+      "gas": 9, "brake": 10, "hat_x": 11, "hat_y": 12}
+BT = {"trigger": 0, "thumb": 1, "thumb2": 2, "top": 3, "top2": 4, "pinkie": 5, "south": 6, "east": 7,
+      "c": 8, "north": 9, "west": 10, "tl": 12, "select": 13, "start": 14, "mode": 15}
+
+
+def jsmap(driver, axes, buttons):
+    out = [driver, len(axes), len(buttons)] + [AX[a] for a in axes]
+    for b in buttons:
+        out += [0xC0, b & 0xFF, b >> 8] if isinstance(b, int) else [BT[b]]
+    return out
+
+
+PAD_AXES = ["x", "y", "z", "rx", "ry", "rz", "hat_x", "hat_y"]
+PAD_BUTTONS = ["south", "east", "north", "west", "tl", "select", "start", "mode"]
+JSMAP_SEEDS = {
+    "xpad": jsmap(0, PAD_AXES, PAD_BUTTONS),
+    "playstation": jsmap(3, PAD_AXES, PAD_BUTTONS),
+    # The generic HID driver: the right stick on Z and Rz, buttons in order.
+    "hid_generic": jsmap(2, ["x", "y", "z", "rz", "hat_x", "hat_y"], ["west", "south", "east", "north", "tl"]),
+    "flight_stick": jsmap(6, ["x", "y", "rz", "throttle", "hat_x", "hat_y"],
+                          ["trigger", "thumb", "thumb2", "top", "top2", "pinkie"]),
+    "wheel": jsmap(7, ["wheel", "gas", "brake", "z", "rz"], ["trigger", "thumb", 0x2C0]),
+}
+
 SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,
          "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS, "screen_fuzz": SCREEN_SEEDS,
          "joystick_fuzz": JOYSTICK_SEEDS, "machine_fuzz": MACHINE_SEEDS,
          "jsdev_fifo_fuzz": FIFO_SEEDS, "files_fuzz": FILES_SEEDS,
-         "report_fuzz": REPORT_SEEDS}
+         "report_fuzz": REPORT_SEEDS, "jsmap_fuzz": JSMAP_SEEDS}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(sys.argv[1], target)

@@ -223,6 +223,12 @@ def start(pick, mode=0, status=0, args=(), error=0):
     return out + list(args)
 
 
+def stick_words(plain, shown, looked_at, size, stick, move):
+    """machine_fuzz's look at the port's words and an ask of the stick."""
+    out = [10, plain, len(shown)] + list(shown) + [len(looked_at)] + list(looked_at) + [size]
+    return out + le16(stick) + le16(move)
+
+
 MACHINE_SEEDS = {
     # Every name of the table, without the program's own folder and with it.
     "starts": sum((start(k, k & 1, k * 3, args=(k % 4,) * (k % 3)) for k in range(25)), [])
@@ -243,6 +249,13 @@ MACHINE_SEEDS = {
     + [8, 32, 0, 1, 1, 1, 1],
     # The ports, the interrupt flag and the mouse, then all of it without a
     # front end.
+    # The port's words with control bytes and bytes past ASCII, whole, cut,
+    # in a buffer of one byte and of none; a front end that looks at its
+    # stick when asked, one that takes no notice, and none at all.
+    "stick_words": stick_words(0, b"game port", b"Pad \x01\x7f\xe9 two", 40, 0, 3)
+    + stick_words(0, b"x", b"js_event file fifo", 8, 1, -1) + stick_words(1, b"demo\tstick", b"y", 47, 1, 0x7FFF)
+    + stick_words(0, b"z", b"", 1, 2, 5) + stick_words(1, b"abc", b"", 0, -5, 0)
+    + [8, 1] + stick_words(0, b"no pad \x1b[", b"q", 20, 0, 1),
     "devices": [6, 0x01, 0x02, 7, 6, 0x00, 0x00, 5, 1, 5, 0, 7, 3, 0, 0, 0, 0, 7, 4, 16, 0, 8, 0]
     + [8, 1, 2, 0, 0, 3, 5, 0, 7, 3, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 8, 0],
 }
@@ -283,9 +296,9 @@ def save(name, temp, length=10, fault=0):
 FILES_SEEDS = {
     # A save of every name through each temporary name, leftovers there.
     "saves": [0x0F] + sum((save(k, 12) for k in range(15)), []) + sum((save(k, 13 + k % 2) for k in range(15)), []),
-    # The disk failing at each step of a save, and saves through names that
-    # are no temporary names.
-    "faults": [0x01] + sum((save(0, 12, 20, f) for f in range(5)), []) + save(5, 0) + save(1, 2) + save(3, 10),
+    # The disk failing at each step of a save or losing and spoiling bytes,
+    # and saves through names that are no temporary names.
+    "faults": [0x01] + sum((save(0, 12, 20, f) for f in range(7)), []) + save(5, 0) + save(1, 2) + save(3, 10),
     # Reads and deletes of every name.
     "reads_deletes": [0x0E] + sum(([2, k, 0] for k in range(15)), []) + sum(([3, k, 0] for k in range(15)), []),
     # Renames, among them a file with another name onto another file system.
@@ -382,6 +395,8 @@ JSMAP_SEEDS = {
     "hid_generic": jsmap(2, ["x", "y", "z", "rz", "hat_x", "hat_y"], ["west", "south", "east", "north", "tl"]),
     "flight_stick": jsmap(6, ["x", "y", "rz", "throttle", "hat_x", "hat_y"],
                           ["trigger", "thumb", "thumb2", "top", "top2", "pinkie"]),
+    # A pad whose driver is not known: its buttons by position.
+    "pad_unknown_driver": jsmap(6, ["x", "y", "rx", "ry"], ["south", "east", "west", "north"]),
     "wheel": jsmap(7, ["wheel", "gas", "brake", "z", "rz"], ["trigger", "thumb", 0x2C0]),
 }
 

@@ -5,11 +5,13 @@
 // another name of a file kept elsewhere, one that is a link).  Any sequence
 // of saves the way opt_save makes them (a temporary name written, closed and
 // renamed over the name, deleted when anything failed), with the disk
-// failing at any step, reads, deletes, plain renames and a save cut short by
-// an ending signal.
+// failing at any step or losing or spoiling what it says it wrote, reads,
+// deletes, plain renames and a save cut short by an ending signal.
 //
 // Checked after every operation against a model of both folders (every
 // entry's kind, bytes, permission bits and link target):
+// - a disk that loses or spoils bytes still reports them all written, and
+//   the file holds what landed;
 // - a save succeeds exactly when the rules let it: the temporary name is made
 //   new (a leftover under it only loses the name, and a link, a directory, a
 //   FIFO or a read-only file there refuses it), and the rename replaces a
@@ -298,13 +300,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             faults.write_budget = fault == 2 ? static_cast<int>(bytes.size() / 2) : -1;
             faults.fail_close = fault == 3;
             faults.fail_rename = fault == 4;
+            // A disk that says every byte was written: only the first third
+            // lands, or all with bits flipped.
+            faults.lost_after = fault == 5 ? static_cast<long>(bytes.size() / 3) : -1;
+            faults.garbled = fault == 6 ? static_cast<uint8_t>(1 + ops) : 0;
             bool short_write = fault == 2 && !bytes.empty();
+            std::string landed = fault == 5 ? bytes.substr(0, bytes.size() / 3) : bytes;
+            for (char& c : landed) c = static_cast<char>(c ^ faults.garbled);
 
             World want = model;
             bool made = !faults.fail_create && model_create(want, temp);
             bool saved = false;
             if (made) {
-                want[temp].bytes = short_write ? bytes.substr(0, bytes.size() / 2) : bytes;
+                want[temp].bytes = short_write ? bytes.substr(0, bytes.size() / 2) : landed;
                 saved = !short_write && !faults.fail_close && !faults.fail_rename && model_rename(want, temp, name);
                 if (!saved) want.forget(temp);  // the caller deletes it
             }

@@ -23,7 +23,13 @@
 //   a place on the screen; only the game port answers (0xFF with nothing
 //   plugged in) and a write elsewhere fires nothing; the interrupt flag
 //   follows irq_disable and irq_enable; the mouse driver answers its services
-//   as a model of them says, the pointer within its ranges.
+//   as a model of them says, the pointer within its ranges;
+// - what the port follows is written as printable ASCII (any other byte a
+//   '?'), cut to the buffer and ended with a NUL, not a byte past it, as it
+//   stands after a front end that looks at its stick only when asked has
+//   done so; what the program asks of a stick reaches the front end as
+//   asked; a front end that takes no notice of either leaves the port's
+//   words as they were.
 #include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
@@ -135,8 +141,17 @@ struct Front : host::Frontend {
         std::vector<std::string> args;
     };
     std::vector<Start> starts;
+    // What the stick says of itself once it is looked at; the asks it got.
+    std::string looked_at;
+    unsigned queries = 0;
+    std::vector<std::pair<int16_t, int16_t>> asks;
 
     void poll(Poll what) override { ++polls[what]; }
+    void on_stick_query() override {
+        ++queries;
+        host::machine().port.set_source(looked_at);
+    }
+    void on_stick_ask(int16_t stick, int16_t move) override { asks.push_back({stick, move}); }
     void wait_for_key() override {
         ++waits;
         CHECK(!waiting_keys.empty());
@@ -149,6 +164,14 @@ struct Front : host::Frontend {
         if (status == -1 && error != 0) host::note_start_error(host::machine(), error);
         return status;
     }
+};
+
+// A front end with none of the hooks: the stick's words and asks go by it.
+struct PlainFront : host::Frontend {
+    void poll(Poll) override {}
+    void wait_for_key() override { finding("the plain front end was waited on"); }
+    void delay(uint16_t) override {}
+    int16_t run(int16_t, const std::string&, const std::vector<std::string>&) override { return -1; }
 };
 
 // The mouse driver by its services: reset, show and hide (the pointer shows
@@ -213,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.files.root = t.base;
     m.files.cwd = t.base + "/cwd";
     Front front;
+    PlainFront plain;
     m.frontend = &front;
 
     // The driver from a reset on.
@@ -225,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool irq = true;
     ByteReader in(data, size);
     for (int ops = 0; !in.done() && ops < 128; ++ops) {
-        switch (in.u8() % 10) {
+        switch (in.u8() % 11) {
         case 0: {  // keys arrive, zeros among them
             int n = 1 + in.u8() % 20;
             for (int i = 0; i < n; ++i) {
@@ -402,6 +426,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CHECK(memcmp(before.data(), m.video.bytes(), before.size()) == 0);
                 CHECK(m.cursor_column == column && m.cursor_row == row);
             }
+            break;
+        }
+        case 10: {  // the words for what the port follows, and asks of the stick
+            uint8_t b = in.u8();
+            host::Frontend* was = m.frontend;
+            if (b & 1) m.frontend = &plain;
+            auto any_text = [&in] {
+                std::string text(in.u8() % 48, '\0');
+                for (char& c : text) c = static_cast<char>(in.u8());
+                return text;
+            };
+            std::string set = any_text();
+            front.looked_at = any_text();
+            m.port.set_source(set);
+            uint16_t size = static_cast<uint16_t>(in.below(56));
+            char buf[64];
+            memset(buf, 0x5A, sizeof buf);
+            unsigned queries = front.queries;
+            pc_stick_source(buf, size);
+            bool hooked = m.frontend == &front;
+            // A buffer of no bytes (outside the contract) is left alone at once.
+            CHECK(front.queries == queries + (hooked && size > 0 ? 1 : 0));
+            const std::string& words = hooked ? front.looked_at : set;
+            size_t n = size == 0 ? 0 : words.size() < size ? words.size() : size - 1u;
+            for (size_t i = 0; i < n; ++i) {
+                unsigned char c = static_cast<unsigned char>(words[i]);
+                CHECK(buf[i] == (c >= 0x20 && c <= 0x7E ? words[i] : '?'));
+            }
+            if (size > 0) CHECK(buf[n] == 0);
+            for (size_t i = size == 0 ? 0 : n + 1; i < sizeof buf; ++i) CHECK(buf[i] == 0x5A);
+            int16_t stick = in.s16(), move = in.s16();
+            size_t asks = front.asks.size();
+            stick_ask(stick, move);
+            CHECK(front.asks.size() == asks + (hooked ? 1 : 0));
+            if (hooked) CHECK(front.asks.back() == std::make_pair(stick, move));
+            m.frontend = was;
             break;
         }
         default: {  // a program start

@@ -371,6 +371,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const auto& k = kinds[in.below(8)];
                 CHECK(host::start_reason_of(k.error) == k.reason);
             }
+            if (b & 64) {
+                // Where /proc says, what the process was started as does not
+                // matter: the folder is the executable's own.
+                static const char* const argv0s[] = {nullptr, "", "nosuch", "/bin/sh", "own/tool", "b"};
+                host::note_program_start(argv0s[in.below(sizeof argv0s / sizeof argv0s[0])]);
+                std::string exe = real("/proc/self/exe");
+                CHECK(host::own_program_dir() == exe.substr(0, exe.rfind('/')));
+            }
             if (b & 32) {
                 // The own folder where /proc cannot say: from the path the
                 // start gave, else argv[0] (along PATH for a plain name), each

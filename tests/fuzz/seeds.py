@@ -246,7 +246,7 @@ MACHINE_SEEDS = {
     # argv[0] along each PATH, from the base and from cwd; once with /proc.
     "own_folder": sum(([8, 32, c, e, 0, 1, 0] for c in (0, 1) for e in range(8)), [])
     + sum(([8, 32, c, 0, a, p, 0] for c in (0, 1) for a in range(5) for p in range(3)), [])
-    + [8, 32, 0, 1, 1, 1, 1],
+    + [8, 32, 0, 1, 1, 1, 1] + sum(([8, 64, a] for a in range(6)), []),
     # The ports, the interrupt flag and the mouse, then all of it without a
     # front end.
     # The port's words with control bytes and bytes past ASCII, whole, cut,

@@ -23,7 +23,8 @@
 //   a place on the screen; only the game port answers (0xFF with nothing
 //   plugged in) and a write elsewhere fires nothing; the interrupt flag
 //   follows irq_disable and irq_enable; the mouse driver answers its services
-//   as a model of them says, the pointer within its ranges;
+//   as a model of them says, the pointer within its ranges, and the mouse
+//   module's confinement keeps its corners in order whichever way given;
 // - what the port follows is written as printable ASCII (any other byte a
 //   '?'), cut to the buffer and ended with a NUL, not a byte past it, as it
 //   stands after a front end that looks at its stick only when asked has
@@ -39,6 +40,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <deque>
@@ -47,6 +49,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "mouse/mouse.h"
 #include "platform/host/pc/machine.h"
 #include "support/scripted_machine.h"
 
@@ -233,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)own_dir_checked;
     host::machine_reset();
     host::Machine& m = host::machine();
+    mouse_present = 0;  // the module has not looked for the fresh machine's driver yet
     m.files.root = t.base;
     m.files.cwd = t.base + "/cwd";
     Front front;
@@ -249,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool irq = true;
     ByteReader in(data, size);
     for (int ops = 0; !in.done() && ops < 128; ++ops) {
-        switch (in.u8() % 11) {
+        switch (in.u8() % 12) {
         case 0: {  // keys arrive, zeros among them
             int n = 1 + in.u8() % 20;
             for (int i = 0; i < n; ++i) {
@@ -470,6 +474,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CHECK(front.asks.size() == asks + (hooked ? 1 : 0));
             if (hooked) CHECK(front.asks.back() == std::make_pair(stick, move));
             m.frontend = was;
+            break;
+        }
+        case 11: {  // the mouse module's confinement, corners in either order
+            if (in.u8() & 1) {
+                CHECK(mouse_init() == 1 && mouse_present == 1);
+                mouse.call({MOUSE_RESET, 0, 0, 0});
+            }
+            int16_t c[4];
+            for (int16_t& v : c) v = in.s16();
+            CHECK(mouse_limit(c[0], c[1], c[2], c[3]) == mouse_present);
+            if (mouse_present) {
+                mouse.call({MOUSE_X_RANGE, 0, static_cast<uint16_t>(c[0]), static_cast<uint16_t>(c[2])});
+                mouse.call({MOUSE_Y_RANGE, 0, static_cast<uint16_t>(c[1]), static_cast<uint16_t>(c[3])});
+                // The module keeps the corners as left, top, right, bottom.
+                CHECK(mouse_bounds[0] == std::min(c[0], c[2]) && mouse_bounds[2] == std::max(c[0], c[2]));
+                CHECK(mouse_bounds[1] == std::min(c[1], c[3]) && mouse_bounds[3] == std::max(c[1], c[3]));
+            }
+            CHECK(m.mouse.min_x() == mouse.min_x && m.mouse.max_x() == mouse.max_x);
+            CHECK(m.mouse.min_y() == mouse.min_y && m.mouse.max_y() == mouse.max_y);
+            CHECK(m.mouse.x() == mouse.x && m.mouse.y() == mouse.y);
             break;
         }
         default: {  // a program start

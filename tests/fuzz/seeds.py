@@ -252,6 +252,12 @@ MACHINE_SEEDS = {
     # The port's words with control bytes and bytes past ASCII, whole, cut,
     # in a buffer of one byte and of none; a front end that looks at its
     # stick when asked, one that takes no notice, and none at all.
+    # The mouse module's confinement before it found the driver, then with
+    # the corners in order, right before left, bottom above top, both.
+    "mouse_limit": [11, 0] + le16(0) + le16(0) + le16(10) + le16(10)
+    + sum(([11, k == 0] + le16(l) + le16(t) + le16(r) + le16(b)
+           for k, (l, t, r, b) in enumerate([(8, 16, 600, 180), (600, 16, 8, 180), (8, 180, 600, 16),
+                                             (639, 199, 0, 0), (-5, 300, 700, -40)])), []),
     "stick_words": stick_words(0, b"game port", b"Pad \x01\x7f\xe9 two", 40, 0, 3)
     + stick_words(0, b"x", b"js_event file fifo", 8, 1, -1) + stick_words(1, b"demo\tstick", b"y", 47, 1, 0x7FFF)
     + stick_words(0, b"z", b"", 1, 2, 5) + stick_words(1, b"abc", b"", 0, -5, 0)

@@ -72,6 +72,11 @@ DIALOG_SEEDS = {
     # against its ends, and only 99 are listed.
     "select_many": [5] + many(140) + args(0) + keys(*["down"] * 30)
     + [0x23, 100, 240, 0x23, 100, 250, 0x23, 100, 40, 0x23, 100, 30] + keys("enter"),
+    # Down the list past its last row, then back up past its first.
+    "select_back_up": [5] + many(40) + args(0) + keys(*["down"] * 20) + keys(*["up"] * 20) + keys("enter"),
+    # A menu bar of three items (columns 10, 12, 14, 16) on row 5, moved
+    # through both ways round its ends, then opened by Down.
+    "menu_bar_keys": [4] + tree() + [2, 5, 0, 10, 1, 1, 1] + args(0) + keys("left", "left", "right", "right", "down"),
     # Load, remembering, from three directories down: a 39-character path.
     "load_deep": [6 | 0x40] + tree() + args(1 + 4 * 2) + keys("down", "enter"),
     # The selector: a typed directory, then a missing name, Reenter, Exit.

@@ -74,6 +74,10 @@ DIALOG_SEEDS = {
     + [0x23, 100, 240, 0x23, 100, 250, 0x23, 100, 40, 0x23, 100, 30] + keys("enter"),
     # Down the list past its last row, then back up past its first.
     "select_back_up": [5] + many(40) + args(0) + keys(*["down"] * 20) + keys(*["up"] * 20) + keys("enter"),
+    # Down the list, then the pointer from the bottom row to the top: held
+    # against the list's first row it scrolls the list back up.
+    "pointer_up": [5] + many(40) + args(0) + keys(*["down"] * 25)
+    + sum(([0x23, 100, (row * 8 + 4) * 256 // 200 + 1] for row in range(24, -1, -1)), []) + keys("enter"),
     # A menu bar of three items (columns 10, 12, 14, 16) on row 5, moved
     # through both ways round its ends, then opened by Down.
     "menu_bar_keys": [4] + tree() + [2, 5, 0, 10, 1, 1, 1] + args(0) + keys("left", "left", "right", "right", "down"),

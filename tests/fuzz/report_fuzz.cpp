@@ -8,7 +8,8 @@
 // - the rest: its count, mean (rounded to the nearest), lowest, highest and
 //   spread; whether it lay at the limit (a reading within 16 counts of it on
 //   both axes, not at it on both); whether it moved (a spread as far as the
-//   least reach an end must have);
+//   least reach an end must have); at every reading, whether a stick is
+//   there (not with a count of -1, nor with both at the poll limit);
 // - the sweep: its count (never wrapping), lowest and highest from the rest's
 //   mean out;
 // - the rule: the reach an end must have (a quarter of the centre, at least
@@ -336,6 +337,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (jx > kLimit) jx = kLimit;
             if (jy < 0) jy = 0;
             if (jy > kLimit) jy = kLimit;
+            // A stick is there unless a count is -1 (the port gone) or
+            // both are at the poll limit (nothing plugged in).
+            CHECK(report_plugged(jx, jy) == !(jx == JOY_MAX_POLLS && jy == JOY_MAX_POLLS));
+            CHECK(!report_plugged(-1, jy) && !report_plugged(jx, -1));
             report_rest(&m, jx, jy);
             rest.add(jx, jy);
         }

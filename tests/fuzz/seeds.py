@@ -415,11 +415,55 @@ JSMAP_SEEDS = {
     "wheel": jsmap(7, ["wheel", "gas", "brake", "z", "rz"], ["trigger", "thumb", 0x2C0]),
 }
 
+# jsdev_device_fuzz: flags (bits 0-2 all set: no version; bit 3 no name;
+# bits 4-5 the driver link: none, .../drivers/NAME, NAME, an empty last
+# part; bit 6 records in step), which map request fails (1 axes, 2 buttons,
+# 3 axis map, 4 button map), the driver (0 xpad, 1 microsoft, 2 hid-generic,
+# 3 playstation, 4 sony, 5 nintendo, 6 another), the minor number, the
+# name, the axis codes (raw below 0x80), the button codes (BTN_MISC + the
+# byte below 0x80), then the records.
+def device(flags, failing, driver, name, axes, buttons, records, minor=0):
+    out = [flags, failing, driver, minor, len(name)] + list(name)
+    return out + [len(axes)] + axes + [len(buttons)] + buttons + records
+
+
+# ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y; a pad's
+# south, east, north, west, TL, TR, select, start, mode, thumbs.
+DEV_PAD_AXES = [0, 1, 2, 3, 4, 5, 0x10, 0x11]
+DEV_PAD_BUTTONS = [0x30, 0x31, 0x33, 0x34, 0x36, 0x37, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E]
+DEV_PAD_MOVES = (sum((js_record(0, 0x82, k) for k in range(8)), []) + js_record(-32767, 0x82, 2)
+                 + js_record(32767, 2, 3) + js_record(-20000, 2, 4) + js_record(1, 1, 2) + js_record(1, 1, 3)
+                 + js_record(32767, 2, 5) + js_record(1, 1, 0) + js_record(0, 1, 2))
+DEVICE_SEEDS = {
+    "pad_xpad": device(0x50, 0, 0, b"console-style pad", DEV_PAD_AXES, DEV_PAD_BUTTONS, DEV_PAD_MOVES),
+    "pad_playstation": device(0x50, 0, 3, b"pad", DEV_PAD_AXES, DEV_PAD_BUTTONS, DEV_PAD_MOVES, minor=3),
+    # The generic HID driver named alone: the right stick on Z and Rz.
+    "pad_hid_generic": device(0x60, 0, 2, b"usb pad", [0, 1, 2, 5, 0x10, 0x11],
+                              [0x30, 0x31, 0x32, 0x33, 0x34], DEV_PAD_MOVES, minor=255),
+    # A flight stick: throttle and twist rudder feed nothing.
+    "flight_stick": device(0x50, 0, 6, b"flight stick", [0, 1, 5, 6, 0x10, 0x11],
+                           [0x20, 0x21, 0x22, 0x23, 0x24, 0x25],
+                           js_record(32767, 2, 3) + js_record(-32767, 2, 2) + js_record(1, 1, 3)
+                           + js_record(-12000, 2, 0)),
+    "no_version": device(0x07, 0, 0, b"x", [0, 1], [0x20], []),
+    # Maps refused, and no name: a stream's order, stick B from its first record.
+    "maps_refused": device(0x48, 3, 0, b"", DEV_PAD_AXES, DEV_PAD_BUTTONS,
+                           js_record(100, 2, 0) + js_record(-100, 2, 2) + js_record(1, 1, 3)),
+    "buttons_refused": device(0x40, 2, 0, b"y", [0, 1], [0x20, 0x21], js_record(1, 1, 1)),
+    # A name past what is asked for, NULs in it, a link with an empty last part.
+    "long_name": device(0x70, 0, 1, b"pad\x00tail" + b"n" * 190, DEV_PAD_AXES, DEV_PAD_BUTTONS, DEV_PAD_MOVES),
+    # More records than one read takes, and bytes that are none.
+    "many": device(0x50, 0, 0, b"pad", DEV_PAD_AXES, DEV_PAD_BUTTONS,
+                   sum((js_record(k * 97 - 30000, 2, k % 6) for k in range(700)), [])),
+    "strays": device(0x10, 0, 4, b"pad", DEV_PAD_AXES, DEV_PAD_BUTTONS, [0xAA, 0x55] + DEV_PAD_MOVES + [1, 2]),
+}
+
 SEEDS = {"dialog_fuzz": DIALOG_SEEDS, "jsdev_fuzz": JSDEV_SEEDS, "term_input_fuzz": TERM_SEEDS,
          "dos_path_fuzz": DOS_SEEDS, "options_fuzz": OPT_SEEDS, "screen_fuzz": SCREEN_SEEDS,
          "joystick_fuzz": JOYSTICK_SEEDS, "machine_fuzz": MACHINE_SEEDS,
          "jsdev_fifo_fuzz": FIFO_SEEDS, "files_fuzz": FILES_SEEDS,
-         "report_fuzz": REPORT_SEEDS, "jsmap_fuzz": JSMAP_SEEDS}
+         "report_fuzz": REPORT_SEEDS, "jsmap_fuzz": JSMAP_SEEDS,
+         "jsdev_device_fuzz": DEVICE_SEEDS}
 
 for target, seeds in SEEDS.items():
     folder = os.path.join(sys.argv[1], target)

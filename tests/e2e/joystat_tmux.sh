@@ -72,10 +72,7 @@ demo)
     expect_whole_report
     wait_text "At rest it reads: centre"
     wait_text "(W)rite report   (N)ew measurement   Esc quits"
-    T send-keys -t rf w
-    wait_text "Write the report to:"
-    T send-keys -t rf Enter
-    wait_text "Written to JOYSTAT.TXT."
+    write_report
     wait_text "(W)rite again replaces JOYSTAT.TXT without asking."
     wait_text "(W)rite again   (N)ew measurement   Esc quits"
     T send-keys -t rf n
@@ -243,10 +240,7 @@ button 0 1
 wait_text "At rest            mean"
 button 0 0
 wait_text "At rest it reads: centre"
-T send-keys -t rf w
-wait_text "Write the report to:"
-T send-keys -t rf Enter
-wait_text "Written to JOYSTAT.TXT."
+write_report
 
 # Stick B: a noisier rest, swept the same way, ended by its button 3.
 T send-keys -t rf n
@@ -260,12 +254,7 @@ button 2 1
 wait_text "At rest            mean"
 button 2 0
 wait_text "Stick B has no saved calibration."
-T send-keys -t rf w
-wait_text "Write the report to:"
-T send-keys -t rf BSpace BSpace BSpace BSpace BSpace BSpace BSpace
-T send-keys -t rf -l "STICKB"
-T send-keys -t rf Enter
-wait_text "Written to STICKB.TXT."
+write_report STICKB
 
 # Esc: back at the menu, on the report; Quit ends the shell with 0.
 T send-keys -t rf Escape

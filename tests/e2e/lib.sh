@@ -71,6 +71,18 @@ wait_status() {
     done
     [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "the shell ended with status $(cat "$WORK/status" 2>/dev/null)"
 }
+# The report's (W)rite: the name offered, or NAME typed in its place; waits
+# until the report says it was written.
+write_report() {
+    T send-keys -t rf w
+    wait_text "Write the report to:"
+    if [ -n "${1:-}" ]; then
+        T send-keys -t rf BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+        T send-keys -t rf -l "$1"
+    fi
+    T send-keys -t rf Enter
+    wait_text "Written to ${1:-JOYSTAT}.TXT."
+}
 # The text at a column of a row.
 expect_at() {
     local r=$1 c=$2 text=$3

@@ -103,12 +103,7 @@ button 2 1
 wait_text "At rest            mean"
 button 2 0
 wait_text "Stick B has no saved calibration."
-T send-keys -t rf w
-wait_text "Write the report to:"
-T send-keys -t rf BSpace BSpace BSpace BSpace BSpace BSpace BSpace
-T send-keys -t rf -l "PADB"
-T send-keys -t rf Enter
-wait_text "Written to PADB.TXT."
+write_report PADB
 T send-keys -t rf Escape
 wait_text "Utilities"
 title=$(T display -p -t rf '#{pane_title}')

@@ -505,12 +505,7 @@ int16_t pc_can_ask(void) { return 1; }
 
 // On a PC the port is the hardware's own: whatever is plugged into it.
 void pc_stick_source(char* text, uint16_t size) {
-    static const char source[] = "game port";
     if (size == 0) return;
-    uint16_t n = 0;
-    while (n + 1u < size && source[n]) {
-        text[n] = source[n];
-        ++n;
-    }
-    text[n] = 0;
+    strncpy(text, "game port", size - 1u);
+    text[size - 1u] = 0;
 }

@@ -17,7 +17,6 @@ namespace host {
 
 int axis_to_count(int value);
 
-
 class Stick {
 public:
     virtual ~Stick() = default;

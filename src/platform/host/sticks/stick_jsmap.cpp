@@ -77,25 +77,14 @@ JsPortMap js_port_map(const JsDeviceMaps& d) {
         map.axis[2] = z;
         map.axis[3] = rz;
     }
-    if (!pad) {
-        const int codes[4] = {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP};
-        for (int k = 0; k < 4; ++k) map.button[k] = button_coded(d, codes[k]);
-        return map;
-    }
-    switch (faces_of(d.driver)) {
-    case BY_POSITION: {
-        const int codes[4] = {BTN_SOUTH, BTN_EAST, BTN_WEST, BTN_NORTH};
-        for (int k = 0; k < 4; ++k) map.button[k] = button_coded(d, codes[k]);
-        break;
-    }
-    case BY_LETTER: {
-        const int codes[4] = {BTN_A, BTN_B, BTN_X, BTN_Y};
-        for (int k = 0; k < 4; ++k) map.button[k] = button_coded(d, codes[k]);
-        break;
-    }
-    case IN_ORDER:
-        for (int k = 0; k < 4; ++k) map.button[k] = k < d.nbuttons ? k : -1;
-        break;
+    static const int kJoystick[4] = {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP};
+    static const int kByPosition[4] = {BTN_SOUTH, BTN_EAST, BTN_WEST, BTN_NORTH};
+    static const int kByLetter[4] = {BTN_A, BTN_B, BTN_X, BTN_Y};
+    FaceCodes faces = pad ? faces_of(d.driver) : BY_POSITION;
+    const int* codes = !pad ? kJoystick : faces == BY_LETTER ? kByLetter : kByPosition;
+    for (int k = 0; k < 4; ++k) {
+        if (pad && faces == IN_ORDER) map.button[k] = k < d.nbuttons ? k : -1;
+        else map.button[k] = button_coded(d, codes[k]);
     }
     return map;
 }

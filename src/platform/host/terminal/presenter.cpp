@@ -366,13 +366,9 @@ bool Presenter::run(std::string& out, uint16_t cell, int row, int column, int n)
     // The glyph once and a repeat, where that is shorter than the glyphs
     // written out (with the line-drawing set switched on before the first).
     bool acs_before = acs_on_;
-    std::string one;
-    glyph(one, code);
-    std::size_t switch_bytes = acs_on_ && !acs_before ? d_.caps.smacs.size() : (acs_before && !acs_on_ ? d_.caps.rmacs.size() : 0);
-    std::size_t plain = one.size() + (one.size() - switch_bytes) * static_cast<std::size_t>(n - 1);
-    acs_on_ = acs_before;
     std::string repeated;
-    if (!repeat(repeated, code, n) || repeated.size() >= plain) {
+    std::size_t plain = 0;
+    if (!repeat(repeated, code, n, &plain) || repeated.size() >= plain) {
         acs_on_ = acs_before;  // nothing written: the set stays as it was
         return false;
     }
@@ -382,12 +378,13 @@ bool Presenter::run(std::string& out, uint16_t cell, int row, int column, int n)
     return true;
 }
 
-bool Presenter::repeat(std::string& out, uint8_t code, int n) {
+bool Presenter::repeat(std::string& out, uint8_t code, int n, std::size_t* plain) {
     if (d_.caps.rep.empty() || n < 2) return false;
     bool acs_before = acs_on_;
     std::string one;
     glyph(one, code);
     std::size_t switch_bytes = acs_on_ && !acs_before ? d_.caps.smacs.size() : (acs_before && !acs_on_ ? d_.caps.rmacs.size() : 0);
+    if (plain) *plain = one.size() + (one.size() - switch_bytes) * static_cast<std::size_t>(n - 1);
     std::string rep;
     if (rep_standard_) {
         // xterm's REP repeats whatever graphic character came last.

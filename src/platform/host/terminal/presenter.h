@@ -98,8 +98,9 @@ public:
     void set_rep_kinds(unsigned kinds) { d_.rep_kinds = kinds; }
     // The glyph written once and then repeated n - 1 times more by the
     // entry's repeat, whatever kinds are allowed (for a probe of them);
-    // false, writing nothing, where the entry cannot repeat it.
-    bool repeat(std::string& out, uint8_t code, int n);
+    // false, writing nothing, where the entry cannot repeat it.  With
+    // `plain`, what the n glyphs written out would cost instead.
+    bool repeat(std::string& out, uint8_t code, int n, std::size_t* plain = nullptr);
     // Forgets the attribute in force, as after sgr0 written elsewhere.
     void reset_attr() { attr_ = -1; }
     void set_attr(std::string& out, uint8_t attr);
